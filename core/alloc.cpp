@@ -1,0 +1,29 @@
+#include "core/alloc.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+static void nivoOutOfMemory(size_t size) {
+    printf("Out of memory (%zu bytes requested)\n", size);
+    fflush(stdout);
+    exit(1);
+}
+
+void *nivoMalloc(size_t size) {
+    void *p = malloc(size ? size : 1);
+    if (!p) nivoOutOfMemory(size);
+    return p;
+}
+
+void *nivoCalloc(size_t count, size_t size) {
+    if (count == 0 || size == 0) count = size = 1;
+    void *p = calloc(count, size);
+    if (!p) nivoOutOfMemory(count * size);
+    return p;
+}
+
+void *nivoRealloc(void *block, size_t size) {
+    void *p = realloc(block, size ? size : 1);
+    if (!p) nivoOutOfMemory(size);
+    return p;
+}

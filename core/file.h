@@ -1,0 +1,51 @@
+// file: the five file slots through which the system reads and writes its own
+// files, whole-file read, write, replace and copy, and folder listings.
+// A file is named by its slot number 0..4; -1 is the failure of fileOpen.
+// Paths may be written with "/" or "\": both become this platform's separator
+// before a file is opened. Paths hold at most 1,023 characters.
+// Needs: core/alloc, core/str, platform/plat_fs.
+#pragma once
+
+#include <stdio.h>
+
+#define FILE_SLOT_COUNT 5
+#define FILE_PATH_SIZE 1024
+#define FILE_LIST_FOLDER_MAX 260
+
+typedef struct FileSlot {
+    int inUse;
+    FILE *stream;
+} FileSlot;
+
+int fileInitSlots(void);
+FileSlot *fileSlot(int handle);
+int fileOpen(const char *path, const char *mode);
+int fileRead(int handle, void *buffer, int itemSize, int itemCount);
+int fileWrite(int handle, const void *buffer, int itemSize, int itemCount);
+int fileAtEnd(int handle);
+// One line of at most size - 1 characters, trailing control characters
+// (line feed, carriage return, tabs) removed; null at the end of the file.
+char *fileReadLine(char *buffer, int size, int handle);
+int fileClose(int handle);
+// Number of files open through the slots.
+int fileOpenFiles(void);
+
+long long fileSize(const char *path);
+int fileExists(const char *path);
+// A new buffer (free) with the whole file and its size, or null.
+unsigned char *fileReadAll(const char *path, int *sizeOut);
+// Creates or truncates the file with the bytes; 1 only when every byte was
+// written and the file closed cleanly.
+int fileWriteAll(const char *path, const void *buffer, int size);
+// Replaces the file through a temporary file beside it and a rename, so the
+// old contents stay whole until the new ones are complete. 1 on success.
+int fileReplaceAll(const char *path, const void *buffer, int size);
+int fileCopy(const char *sourcePath, const char *destinationPath);
+// fileCopy through fileReplaceAll: a failed copy leaves the destination whole.
+int fileCopyReplace(const char *sourcePath, const char *destinationPath);
+// A new null-terminated array of new strings, the bare name of every entry of
+// the folder ("." and ".." included), or null. Released with fileFreeList.
+char **fileListDir(const char *folder);
+void fileFreeList(char **list);
+// Turns every "/" and "\" into the platform separator in place.
+char *fileFixSlashes(char *path);

@@ -1,0 +1,309 @@
+#include "core/table.h"
+
+#include "core/alloc.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define TABLE_FIRST_CAPACITY 16
+#define INDEX_EMPTY 0
+#define INDEX_REMOVED (-1)
+
+static size_t slotSize(const Table *t) {
+    return t->kind == TABLE_NAME_KEY ? sizeof(TableNameSlot) : sizeof(TableSlot);
+}
+
+static int usable(const Table *t) { return t && t->elementSize >= 1; }
+static int hasStorage(const Table *t) { return usable(t) && t->elements && t->slots; }
+
+static TableSlot *intSlot(const Table *t, int i) { return (TableSlot *)t->slots + i; }
+static TableNameSlot *nameSlot(const Table *t, int i) { return (TableNameSlot *)t->slots + i; }
+static int slotUsed(const Table *t, int i) {
+    return t->kind == TABLE_NAME_KEY ? nameSlot(t, i)->used : intSlot(t, i)->used;
+}
+static void *element(const Table *t, int i) {
+    return t->elements + (size_t)i * (size_t)t->elementSize;
+}
+
+// ---- hash index -------------------------------------------------------------
+
+static uint32_t hashInt(int key) {
+    uint32_t h = (uint32_t)key * 0x9E3779B1u;
+    return h ^ (h >> 15);
+}
+
+static uint32_t hashName(const char *name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char *p = (const unsigned char *)name; *p; p++) h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+static uint32_t slotHash(const Table *t, int i) {
+    return t->kind == TABLE_NAME_KEY ? hashName(nameSlot(t, i)->name) : hashInt(intSlot(t, i)->key);
+}
+
+static void indexInsert(Table *t, int slot, uint32_t h) {
+    uint32_t mask = (uint32_t)t->indexSize - 1;
+    for (uint32_t p = h & mask;; p = (p + 1) & mask) {
+        if (t->index[p] == INDEX_EMPTY) {
+            t->index[p] = slot + 1;
+            t->indexFill++;
+            return;
+        }
+        if (t->index[p] == INDEX_REMOVED) {
+            t->index[p] = slot + 1;
+            return;
+        }
+    }
+}
+
+static void indexRebuild(Table *t, int size) {
+    free(t->index);
+    t->index = (int *)nivoCalloc((size_t)size, sizeof(int));
+    t->indexSize = size;
+    t->indexFill = 0;
+    for (int i = 0; i < t->capacity; i++)
+        if (slotUsed(t, i)) indexInsert(t, i, slotHash(t, i));
+}
+
+// Keeps at least half of the index empty so probes stay short.
+static void indexReserve(Table *t) {
+    if (t->kind == TABLE_PLAIN) return;
+    if (t->indexSize && (t->indexFill + 1) * 2 <= t->indexSize) return;
+    int size = 32;
+    while (size < (t->count + 1) * 4) size *= 2;
+    indexRebuild(t, size);
+}
+
+// Position in the index of the slot holding the key, or -1.
+static int indexLookup(const Table *t, int key, const char *name) {
+    if (!t->indexSize) return -1;
+    uint32_t mask = (uint32_t)t->indexSize - 1;
+    uint32_t h = name ? hashName(name) : hashInt(key);
+    for (uint32_t p = h & mask;; p = (p + 1) & mask) {
+        int e = t->index[p];
+        if (e == INDEX_EMPTY) return -1;
+        if (e == INDEX_REMOVED) continue;
+        int s = e - 1;
+        if (name ? strcmp(nameSlot(t, s)->name, name) == 0 : intSlot(t, s)->key == key)
+            return (int)p;
+    }
+}
+
+// ---- header -----------------------------------------------------------------
+
+int nivoTableInit(Table *table, int elementSize, int kind) {
+    if (!table || elementSize < 1 || kind < TABLE_PLAIN || kind > TABLE_NAME_KEY) return 0;
+    memset(table, 0, sizeof(*table));
+    table->elementSize = elementSize;
+    table->kind = kind;
+    return 1;
+}
+
+int nivoTableFree(Table *table) {
+    if (!table) return 0;
+    free(table->elements);
+    free(table->slots);
+    free(table->index);
+    memset(table, 0, sizeof(*table));
+    return 1;
+}
+
+int nivoTableClear(Table *table) {
+    if (!table) return 0;
+    int elementSize = table->elementSize;
+    int kind = table->kind;
+    nivoTableFree(table);
+    table->elementSize = elementSize;
+    table->kind = kind;
+    return 1;
+}
+
+int nivoTableCopy(const Table *src, Table *dst) {
+    if (!src || !dst) return 0;
+    memset(dst, 0, sizeof(*dst));
+    dst->kind = src->kind;
+    dst->cursor = src->cursor;
+    dst->count = src->count;
+    dst->elementSize = src->elementSize;
+    dst->capacity = src->capacity;
+    dst->freeHint = src->freeHint;
+    if (src->capacity >= 1 && src->elements && src->slots) {
+        size_t bytes = (size_t)src->capacity * (size_t)src->elementSize;
+        dst->elements = (unsigned char *)nivoMalloc(bytes);
+        memcpy(dst->elements, src->elements, bytes);
+        size_t slotBytes = (size_t)src->capacity * slotSize(src);
+        dst->slots = nivoMalloc(slotBytes);
+        memcpy(dst->slots, src->slots, slotBytes);
+        if (src->indexSize) indexRebuild(dst, src->indexSize);
+    } else {
+        dst->capacity = 0;
+    }
+    return 1;
+}
+
+// ---- keyed operations -------------------------------------------------------
+
+static int findSlot(const Table *t, int key, const char *name) {
+    if (!hasStorage(t) || t->kind == TABLE_PLAIN) return -1;
+    if (t->kind == TABLE_NAME_KEY && !name) return -1;
+    if (t->kind == TABLE_INT_KEY && name) return -1;
+    int p = indexLookup(t, key, name);
+    return p < 0 ? -1 : t->index[p] - 1;
+}
+
+static void grow(Table *t) {
+    size_t ss = slotSize(t);
+    if (!t->capacity) {
+        t->capacity = TABLE_FIRST_CAPACITY;
+        t->elements = (unsigned char *)nivoCalloc((size_t)t->capacity, (size_t)t->elementSize);
+        t->slots = nivoCalloc((size_t)t->capacity, ss);
+        return;
+    }
+    int old = t->capacity;
+    t->capacity = old * 2;
+    size_t es = (size_t)t->elementSize;
+    t->elements = (unsigned char *)nivoRealloc(t->elements, (size_t)t->capacity * es);
+    memset(t->elements + (size_t)old * es, 0, (size_t)old * es);
+    t->slots = nivoRealloc(t->slots, (size_t)t->capacity * ss);
+    memset((unsigned char *)t->slots + (size_t)old * ss, 0, (size_t)old * ss);
+}
+
+static void *addKey(Table *t, int key, const char *name) {
+    if (!usable(t)) return nullptr;
+    if (hasStorage(t)) {
+        int s = findSlot(t, key, name);
+        if (s >= 0) return element(t, s);
+    }
+    if (!t->capacity) grow(t);
+    if (t->kind == TABLE_NAME_KEY && !name) return nullptr;
+    if (t->count >= t->capacity) grow(t);
+    indexReserve(t); // before the new slot is marked used, so a rebuild leaves it out
+    int i = t->freeHint;
+    while (slotUsed(t, i)) i++;
+    if (t->kind == TABLE_NAME_KEY) {
+        TableNameSlot *s = nameSlot(t, i);
+        s->used = 1;
+        size_t n = strlen(name);
+        if (n > TABLE_NAME_MAX) n = TABLE_NAME_MAX;
+        memcpy(s->name, name, n);
+        s->name[n] = 0;
+    } else {
+        TableSlot *s = intSlot(t, i);
+        s->used = 1;
+        s->key = key;
+    }
+    t->count++;
+    t->freeHint = i + 1;
+    if (t->kind != TABLE_PLAIN) indexInsert(t, i, slotHash(t, i));
+    return element(t, i);
+}
+
+void *nivoTableAdd(Table *table, int key) {
+    if (table && table->kind == TABLE_NAME_KEY) return nullptr;
+    return addKey(table, key, nullptr);
+}
+
+void *nivoTableAdd(Table *table, const char *name) {
+    if (!table || table->kind != TABLE_NAME_KEY) return nullptr;
+    return addKey(table, 0, name);
+}
+
+static int removeKey(Table *t, int key, const char *name) {
+    if (!hasStorage(t) || t->kind == TABLE_PLAIN) return 0;
+    if (!name && key < 1) return 0;
+    int p = indexLookup(t, key, name);
+    if (p < 0) return 0;
+    int s = t->index[p] - 1;
+    t->index[p] = INDEX_REMOVED;
+    if (t->kind == TABLE_NAME_KEY) {
+        nameSlot(t, s)->used = 0; // the name bytes stay, as the element's do
+    } else {
+        intSlot(t, s)->used = 0;
+        intSlot(t, s)->key = 0;
+    }
+    t->count--;
+    if (s < t->freeHint) t->freeHint = s;
+    return 1;
+}
+
+int nivoTableRemove(Table *table, int key) {
+    if (!table || table->kind != TABLE_INT_KEY) return 0;
+    return removeKey(table, key, nullptr);
+}
+
+int nivoTableRemove(Table *table, const char *name) {
+    if (!table || table->kind != TABLE_NAME_KEY || !name) return 0;
+    return removeKey(table, 0, name);
+}
+
+void *nivoTableFind(const Table *table, int key) {
+    int s = findSlot(table, key, nullptr);
+    return s < 0 ? nullptr : element(table, s);
+}
+
+void *nivoTableFind(const Table *table, const char *name) {
+    if (!name) return nullptr;
+    int s = findSlot(table, 0, name);
+    return s < 0 ? nullptr : element(table, s);
+}
+
+static int indexOfSlot(const Table *t, int s, int ordinal) {
+    if (s < 0 || !ordinal) return s;
+    int before = 0;
+    for (int i = 0; i < s; i++) before += slotUsed(t, i);
+    return before;
+}
+
+int nivoTableIndexOf(const Table *table, int key, int ordinal) {
+    return indexOfSlot(table, findSlot(table, key, nullptr), ordinal);
+}
+
+int nivoTableIndexOf(const Table *table, const char *name, int ordinal) {
+    if (!name) return -1;
+    return indexOfSlot(table, findSlot(table, 0, name), ordinal);
+}
+
+// ---- walk and positional access ---------------------------------------------
+
+static void *walkFrom(Table *t, int i, TableKey *keyOut) {
+    while (i < t->capacity && !slotUsed(t, i)) i++;
+    t->cursor = i;
+    if (i >= t->capacity) return nullptr;
+    if (keyOut) {
+        if (t->kind == TABLE_NAME_KEY) {
+            keyOut->key = 0;
+            keyOut->name = nameSlot(t, i)->name;
+        } else {
+            keyOut->key = intSlot(t, i)->key;
+            keyOut->name = nullptr;
+        }
+    }
+    return element(t, i);
+}
+
+void *nivoTableFirst(Table *table, TableKey *keyOut) {
+    if (!hasStorage(table) || table->count == 0) return nullptr;
+    return walkFrom(table, 0, keyOut);
+}
+
+void *nivoTableNext(Table *table, TableKey *keyOut) {
+    if (!hasStorage(table)) return nullptr;
+    if (table->cursor >= table->capacity) return nullptr;
+    return walkFrom(table, table->cursor + 1, keyOut);
+}
+
+int nivoTableCount(const Table *table) { return hasStorage(table) ? table->count : 0; }
+
+void *nivoTableGetAt(const Table *table, int n, int ordinal) {
+    if (!hasStorage(table) || table->count == 0) return nullptr;
+    if (!ordinal) {
+        if (n < 0 || n >= table->capacity || !slotUsed(table, n)) return nullptr;
+        return element(table, n);
+    }
+    if (n < 0 || n >= table->count) return nullptr;
+    for (int i = 0; i < table->capacity; i++)
+        if (slotUsed(table, i) && n-- == 0) return element(table, i);
+    return nullptr;
+}

@@ -1,0 +1,72 @@
+// table: the keyed container of every subsystem. A growable array of fixed-size
+// elements; each element belongs to one slot for the table's whole life. A slot
+// is plain, keyed by an integer, or keyed by a name of up to 255 characters.
+// The first add takes 16 slots; a full table doubles. An add fills the lowest
+// free slot, so walks run in insertion order until something is removed.
+// Holders keep slot indices or keys across adds, never element pointers: a
+// growing add moves the elements.
+// Lookups go through a hash index kept beside the slots, so finding or adding
+// a key costs the same in a table of ten or of a million elements.
+// Needs: core/alloc.
+#pragma once
+
+#include <stddef.h>
+
+enum TableKind { TABLE_PLAIN = 0, TABLE_INT_KEY = 1, TABLE_NAME_KEY = 2 };
+
+#define TABLE_NAME_MAX 255
+
+typedef struct TableSlot {
+    int used; // 0 free, 1 used
+    int key;  // integer key; a plain table stores what the add was given
+} TableSlot;
+
+typedef struct TableNameSlot {
+    int used;
+    char name[TABLE_NAME_MAX + 1];
+} TableNameSlot;
+
+typedef struct Table {
+    int kind;           // TableKind
+    void *slots;        // TableSlot[] or TableNameSlot[], capacity entries
+    int cursor;         // slot of the running walk
+    int count;          // used slots
+    int elementSize;    // bytes per element
+    int capacity;       // slots and elements; 0 before the first add
+    unsigned char *elements;
+    // Lookup index: open addressing over slot numbers (slot + 1; 0 empty,
+    // -1 a removed entry). Derived from the slots; never observable.
+    int *index;
+    int indexSize; // a power of two, or 0
+    int indexFill; // live entries plus removed markers
+    int freeHint;  // every slot below it is used
+} Table;
+
+// What a walk writes for the slot it stands on: the integer key (kinds 0 and
+// 1) or the stored name (kind 2, valid until the slot is freed or the table
+// grows, is cleared or freed).
+typedef struct TableKey {
+    int key;
+    const char *name;
+} TableKey;
+
+int nivoTableInit(Table *table, int elementSize, int kind);
+int nivoTableFree(Table *table);
+int nivoTableClear(Table *table);
+int nivoTableCopy(const Table *src, Table *dst);
+
+// Integer keys for kinds 0 and 1, names for kind 2. A key of the other form
+// than the table's kind finds nothing and adds nothing.
+void *nivoTableAdd(Table *table, int key);
+void *nivoTableAdd(Table *table, const char *name);
+int nivoTableRemove(Table *table, int key);
+int nivoTableRemove(Table *table, const char *name);
+void *nivoTableFind(const Table *table, int key);
+void *nivoTableFind(const Table *table, const char *name);
+int nivoTableIndexOf(const Table *table, int key, int ordinal);
+int nivoTableIndexOf(const Table *table, const char *name, int ordinal);
+
+void *nivoTableFirst(Table *table, TableKey *keyOut);
+void *nivoTableNext(Table *table, TableKey *keyOut);
+int nivoTableCount(const Table *table);
+void *nivoTableGetAt(const Table *table, int n, int ordinal);

@@ -1,0 +1,101 @@
+#include "core/tga.h"
+
+#include "core/alloc.h"
+#include "core/file.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static char nivoTgaMessage[1024];
+
+int nivoTgaShort(const unsigned char *bytes) { return bytes[0] | (bytes[1] << 8); }
+
+static TgaImage *fail(FILE *f, const char *format, const char *path, const char **errorTextOut) {
+    if (f) fclose(f);
+    snprintf(nivoTgaMessage, sizeof nivoTgaMessage, format, path);
+    if (errorTextOut) *errorTextOut = nivoTgaMessage;
+    return nullptr;
+}
+
+static long long bytesLeft(FILE *f) {
+    long here = ftell(f);
+    if (here < 0 || fseek(f, 0, SEEK_END) != 0) return 0;
+    long end = ftell(f);
+    fseek(f, here, SEEK_SET);
+    return end > here ? (long long)(end - here) : 0;
+}
+
+TgaImage *nivoReadTGA(char *path, const char **errorTextOut) {
+    if (!path) return fail(nullptr, "cannot open TGA file: %s", "", errorTextOut);
+    fileFixSlashes(path);
+    FILE *f = fopen(path, "rb");
+    if (!f) return fail(nullptr, "cannot open TGA file: %s", path, errorTextOut);
+
+    unsigned char h[18];
+    if (fread(h, 1, 18, f) != 18) return fail(f, "TGA read failed: %s", path, errorTextOut);
+    if (h[2] != 2)
+        return fail(f, "TGA file is not type 2 (true color, uncompressed): %s", path, errorTextOut);
+
+    char id[262];
+    size_t idLength = h[0];
+    if (idLength && fread(id, 1, idLength, f) != idLength)
+        return fail(f, "TGA read failed: %s", path, errorTextOut);
+    id[idLength] = 0;
+    if (h[1] == 1) {
+        long mapBytes = (long)nivoTgaShort(h + 5) * ((h[7] + 7) / 8);
+        if (fseek(f, mapBytes, SEEK_CUR) != 0)
+            return fail(f, "TGA read failed: %s", path, errorTextOut);
+    }
+
+    int depth = h[16];
+    if (depth != 24 && depth != 32)
+        return fail(f, "TGA image is not 24 or 32 bits per pixel: %s", path, errorTextOut);
+
+    long long width = nivoTgaShort(h + 12), height = nivoTgaShort(h + 14);
+    long long bytesPerPixel = depth / 8;
+    long long rawSize = width * height * bytesPerPixel;
+    long long rgbSize = width * height * 3;
+    // A header may claim more than the file holds: check before allocating.
+    if (rgbSize > INT_MAX || rawSize > bytesLeft(f))
+        return fail(f, "TGA read failed: %s", path, errorTextOut);
+
+    unsigned char *raw = (unsigned char *)nivoMalloc((size_t)rawSize);
+    size_t got = rawSize ? fread(raw, 1, (size_t)rawSize, f) : 0;
+    fclose(f);
+    if ((long long)got < rawSize) {
+        free(raw);
+        return fail(nullptr, "TGA read failed: %s", path, errorTextOut);
+    }
+
+    unsigned char *pixels = (unsigned char *)nivoMalloc((size_t)rgbSize);
+    unsigned char *out = pixels;
+    size_t rowBytes = (size_t)(width * bytesPerPixel);
+    for (long long row = height - 1; row >= 0; row--) {
+        const unsigned char *in = raw + (size_t)row * rowBytes;
+        for (long long x = 0; x < width; x++, in += bytesPerPixel, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    free(raw);
+
+    TgaImage *image = (TgaImage *)nivoMalloc(sizeof(TgaImage));
+    memcpy(image->id, id, idLength + 1);
+    image->rgbSize = (int)rgbSize;
+    image->bitsPerPixel = depth;
+    image->xOrigin = nivoTgaShort(h + 8);
+    image->yOrigin = nivoTgaShort(h + 10);
+    image->width = (int)width;
+    image->height = (int)height;
+    image->pixels = pixels;
+    return image;
+}
+
+void nivoFreeTGA(TgaImage *image) {
+    if (!image) return;
+    free(image->pixels);
+    free(image);
+}

@@ -1,0 +1,23 @@
+// tga: the reader of the system's one image format, uncompressed true-colour
+// TGA (image type 2) at 24 or 32 bits per pixel. Pixels come out as RGB bytes,
+// the stored rows in reverse order (top row first for the usual bottom-left
+// origin); an alpha channel is dropped.
+// Needs: core/file (slash fix), core/alloc.
+#pragma once
+
+typedef struct TgaImage {
+    char id[262];     // identification field as text; empty when none
+    int rgbSize;      // width x height x 3
+    int bitsPerPixel; // 24 or 32
+    int xOrigin, yOrigin;
+    int width, height;
+    unsigned char *pixels; // rgbSize bytes, owned by the caller (free)
+} TgaImage;
+
+// A new record (free it and its pixels), or null with *errorTextOut pointing
+// at a message that the next failure overwrites. The path's separators are
+// fixed in place before the file is opened.
+TgaImage *nivoReadTGA(char *path, const char **errorTextOut);
+// Releases a record and its pixels; null does nothing.
+void nivoFreeTGA(TgaImage *image);
+int nivoTgaShort(const unsigned char *bytes);

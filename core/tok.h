@@ -1,0 +1,49 @@
+// tok: the line token reader of every text data file (".mod" models and the
+// kit's ".tcl" files). tokParseFile calls a handler once for each line that
+// has tokens; the handler reads the line through the tok accessors. Syntax:
+// a comment character in the first column, tokens separated by blanks and
+// tabs, a double-quoted token may hold blanks, and every token is an
+// integer, a float or a string. Lines hold at most 1,023 characters, 256
+// tokens of at most 255 characters each.
+// Token texts are valid only until the handler returns.
+// Needs: core/file, core/alloc.
+#pragma once
+
+#define TOK_LINE_SIZE 1024
+#define TOK_MAX_TOKENS 256
+#define TOK_TOKEN_SIZE 256
+
+enum TokenKind { TOKEN_INT = 1, TOKEN_FLOAT = 2, TOKEN_STRING = 3 };
+
+typedef struct TokenReader {
+    int fileHandle;
+    char fileName[TOK_LINE_SIZE];
+    char line[TOK_LINE_SIZE];
+    int lineNumber;
+    int lineSize;
+    int count;
+    char text[TOK_MAX_TOKENS][TOK_TOKEN_SIZE];
+    int kind[TOK_MAX_TOKENS];
+    int intValue[TOK_MAX_TOKENS];
+    float floatValue[TOK_MAX_TOKENS];
+    int aborted;
+    const char *commentChars;
+    int commentCount;
+} TokenReader;
+
+typedef void (*TokenLineHandler)(void *user);
+
+// 1 when the file was read to its end without an abort.
+int tokParseFile(const char *path, const char *commentChars, int commentCount,
+                 TokenLineHandler handler, void *user);
+int tokCount(void);
+int tokIs(const char *text, int i);
+int tokIsString(int i);
+int tokIsInt(int i);
+int tokIsFloat(int i);
+int tokInt(int i);
+float tokFloat(int i);
+const char *tokString(int i);
+int tokLineNumber(void);
+const char *tokFileName(void);
+void tokAbort(void);

@@ -1,0 +1,24 @@
+// plat_fs: the operating system's file-system services that the core needs:
+// the path separator of this platform and a folder listing.
+// Needs: the C library's directory calls (opendir/readdir) only.
+#pragma once
+
+// The one place that knows this platform's separator. Paths written with "/"
+// or "\" anywhere in kit files are turned into it before they are opened.
+#define PLAT_SEPARATOR '/'
+#define PLAT_SEPARATOR_TEXT "/"
+
+// 1 when c separates folders in a path written by a user ("/" or "\").
+int platIsSeparator(char c);
+
+// Turns every "/" and "\" of the text into PLAT_SEPARATOR in place.
+char *platFixSeparators(char *path);
+
+// Folder listing: platDirOpen gives a handle or null, platDirNext gives the
+// bare name of the next entry (valid until the next call) or null at the end;
+// *failed is set to 1 when the listing stopped on an error rather than at
+// its end. platDirClose releases the handle (null does nothing).
+typedef struct PlatDir PlatDir;
+PlatDir *platDirOpen(const char *folder);
+const char *platDirNext(PlatDir *dir, int *failed);
+void platDirClose(PlatDir *dir);

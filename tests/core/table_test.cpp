@@ -1,0 +1,237 @@
+#include "core/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Item {
+    int value;
+    char tag[12];
+};
+
+struct TableTest : ::testing::Test {
+    Table t{};
+    void SetUp() override { ASSERT_EQ(nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY), 1); }
+    void TearDown() override { nivoTableFree(&t); }
+    Item *add(int key, int value) {
+        Item *it = (Item *)nivoTableAdd(&t, key);
+        if (it) it->value = value;
+        return it;
+    }
+};
+
+TEST(TableInit, RefusesBadArguments) {
+    Table t;
+    t.count = 77;
+    EXPECT_EQ(nivoTableInit(nullptr, 4, 0), 0);
+    EXPECT_EQ(nivoTableInit(&t, 0, 0), 0);
+    EXPECT_EQ(nivoTableInit(&t, 4, 3), 0);
+    EXPECT_EQ(nivoTableInit(&t, 4, -1), 0);
+    EXPECT_EQ(t.count, 77) << "a refused init leaves the table untouched";
+    EXPECT_EQ(nivoTableInit(&t, 4, 2), 1);
+    EXPECT_EQ(t.count, 0);
+    EXPECT_EQ(t.capacity, 0);
+    EXPECT_EQ(t.elements, nullptr);
+    nivoTableFree(&t);
+}
+
+TEST_F(TableTest, EmptyTableQueriesFail) {
+    EXPECT_EQ(nivoTableCount(&t), 0);
+    EXPECT_EQ(nivoTableFind(&t, 1), nullptr);
+    EXPECT_EQ(nivoTableFirst(&t, nullptr), nullptr);
+    EXPECT_EQ(nivoTableGetAt(&t, 0, 0), nullptr);
+    EXPECT_EQ(nivoTableIndexOf(&t, 1, 0), -1);
+    EXPECT_EQ(nivoTableRemove(&t, 1), 0);
+}
+
+TEST_F(TableTest, GrowsFrom16To32KeepingContents) {
+    for (int k = 1; k <= 16; k++) add(k * 10, k);
+    EXPECT_EQ(t.capacity, 16);
+    Item *seventeenth = add(170, 17);
+    ASSERT_NE(seventeenth, nullptr);
+    EXPECT_EQ(t.capacity, 32);
+    EXPECT_EQ(nivoTableIndexOf(&t, 170, 0), 16);
+    for (int k = 1; k <= 16; k++) {
+        Item *it = (Item *)nivoTableFind(&t, k * 10);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->value, k);
+        EXPECT_EQ(nivoTableIndexOf(&t, k * 10, 0), k - 1);
+    }
+    EXPECT_EQ(nivoTableCount(&t), 17);
+}
+
+TEST_F(TableTest, AddingExistingKeyReturnsSameElement) {
+    Item *a = add(5, 42);
+    Item *again = (Item *)nivoTableAdd(&t, 5);
+    EXPECT_EQ(a, again);
+    EXPECT_EQ(again->value, 42);
+    EXPECT_EQ(nivoTableCount(&t), 1);
+}
+
+TEST_F(TableTest, RemovedSlotIsReusedWithItsOldBytes) {
+    for (int k = 1; k <= 16; k++) add(k, k * 100);
+    EXPECT_EQ(nivoTableRemove(&t, 4), 1); // slot 3
+    EXPECT_EQ(nivoTableCount(&t), 15);
+    EXPECT_EQ(nivoTableFind(&t, 4), nullptr);
+    Item *fresh = (Item *)nivoTableAdd(&t, 99);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(nivoTableIndexOf(&t, 99, 0), 3);
+    EXPECT_EQ(fresh->value, 400) << "a reused slot hands out the removed element's bytes";
+    EXPECT_EQ(nivoTableCount(&t), 16);
+    EXPECT_EQ(t.capacity, 16);
+}
+
+TEST_F(TableTest, KeysZeroAndNegativeCannotBeRemoved) {
+    add(0, 1);
+    add(-3, 2);
+    EXPECT_EQ(nivoTableRemove(&t, 0), 0);
+    EXPECT_EQ(nivoTableRemove(&t, -3), 0);
+    EXPECT_NE(nivoTableFind(&t, 0), nullptr);
+    EXPECT_NE(nivoTableFind(&t, -3), nullptr);
+    EXPECT_EQ(nivoTableCount(&t), 2);
+}
+
+TEST(TablePlain, AppendsAlwaysAndHasNoLookup) {
+    Table t;
+    nivoTableInit(&t, sizeof(int), TABLE_PLAIN);
+    for (int i = 0; i < 3; i++) *(int *)nivoTableAdd(&t, 0) = i + 1;
+    EXPECT_EQ(nivoTableCount(&t), 3);
+    EXPECT_EQ(nivoTableFind(&t, 0), nullptr);
+    EXPECT_EQ(nivoTableRemove(&t, 0), 0);
+    EXPECT_EQ(nivoTableIndexOf(&t, 0, 0), -1);
+    EXPECT_EQ(*(int *)nivoTableGetAt(&t, 2, 0), 3);
+    int sum = 0;
+    for (int *p = (int *)nivoTableFirst(&t, nullptr); p; p = (int *)nivoTableNext(&t, nullptr))
+        sum += *p;
+    EXPECT_EQ(sum, 6);
+    nivoTableFree(&t);
+}
+
+TEST(TableNames, CaseSensitiveCutAndNullRefused) {
+    Table t;
+    nivoTableInit(&t, sizeof(int), TABLE_NAME_KEY);
+    *(int *)nivoTableAdd(&t, "Wing") = 1;
+    *(int *)nivoTableAdd(&t, "wing") = 2;
+    EXPECT_EQ(nivoTableCount(&t), 2);
+    EXPECT_EQ(*(int *)nivoTableFind(&t, "Wing"), 1);
+    EXPECT_EQ(*(int *)nivoTableFind(&t, "wing"), 2);
+    EXPECT_EQ(nivoTableAdd(&t, (const char *)nullptr), nullptr);
+    EXPECT_EQ(nivoTableRemove(&t, (const char *)nullptr), 0);
+    EXPECT_EQ(nivoTableFind(&t, (const char *)nullptr), nullptr);
+    EXPECT_EQ(nivoTableAdd(&t, 5), nullptr) << "an integer key does not fit a name table";
+
+    std::string longName(300, 'a');
+    ASSERT_NE(nivoTableAdd(&t, longName.c_str()), nullptr);
+    EXPECT_EQ(nivoTableFind(&t, longName.c_str()), nullptr) << "stored cut to 255";
+    EXPECT_NE(nivoTableFind(&t, std::string(255, 'a').c_str()), nullptr);
+
+    TableKey key;
+    nivoTableFirst(&t, &key);
+    EXPECT_STREQ(key.name, "Wing");
+    EXPECT_EQ(nivoTableRemove(&t, "Wing"), 1);
+    EXPECT_EQ(nivoTableFind(&t, "Wing"), nullptr);
+    EXPECT_EQ(*(int *)nivoTableFind(&t, "wing"), 2);
+    nivoTableFree(&t);
+}
+
+TEST_F(TableTest, WalkSkipsFreeSlotsAndSurvivesRemovalOfCurrent) {
+    for (int k = 1; k <= 6; k++) add(k, k);
+    nivoTableRemove(&t, 2); // slot 1
+    nivoTableRemove(&t, 4); // slot 3
+    nivoTableRemove(&t, 5); // slot 4
+    TableKey key;
+    Item *it = (Item *)nivoTableFirst(&t, &key);
+    EXPECT_EQ(key.key, 1);
+    it = (Item *)nivoTableNext(&t, &key);
+    EXPECT_EQ(key.key, 3);
+    EXPECT_EQ(t.cursor, 2);
+    nivoTableRemove(&t, 3);
+    it = (Item *)nivoTableNext(&t, &key);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(key.key, 6);
+    EXPECT_EQ(nivoTableNext(&t, &key), nullptr);
+    EXPECT_EQ(nivoTableNext(&t, &key), nullptr);
+}
+
+TEST_F(TableTest, GetAtByIndexAndOrdinal) {
+    for (int k = 1; k <= 4; k++) add(k, k * 11);
+    nivoTableRemove(&t, 2);
+    EXPECT_EQ(nivoTableGetAt(&t, -1, 0), nullptr);
+    EXPECT_EQ(nivoTableGetAt(&t, 16, 0), nullptr);
+    EXPECT_EQ(nivoTableGetAt(&t, 1, 0), nullptr) << "free slot";
+    EXPECT_EQ(((Item *)nivoTableGetAt(&t, 2, 0))->value, 33);
+    EXPECT_EQ(((Item *)nivoTableGetAt(&t, 1, 1))->value, 33) << "second used slot";
+    EXPECT_EQ(nivoTableGetAt(&t, 3, 1), nullptr);
+    EXPECT_EQ(nivoTableIndexOf(&t, 3, 1), 1) << "one used slot before key 3";
+}
+
+TEST_F(TableTest, FreeMakesUnusableClearKeepsKind) {
+    add(1, 1);
+    EXPECT_EQ(nivoTableClear(&t), 1);
+    EXPECT_EQ(nivoTableCount(&t), 0);
+    EXPECT_EQ(t.kind, TABLE_INT_KEY);
+    ASSERT_NE(add(7, 7), nullptr);
+    EXPECT_EQ(nivoTableFree(&t), 1);
+    EXPECT_EQ(nivoTableAdd(&t, 8), nullptr);
+    EXPECT_EQ(t.elementSize, 0);
+    EXPECT_EQ(nivoTableFree(nullptr), 0);
+    EXPECT_EQ(nivoTableClear(nullptr), 0);
+}
+
+TEST_F(TableTest, CopyIsIndependent) {
+    for (int k = 1; k <= 20; k++) add(k, k);
+    Table c;
+    ASSERT_EQ(nivoTableCopy(&t, &c), 1);
+    EXPECT_EQ(nivoTableCount(&c), 20);
+    EXPECT_EQ(c.capacity, 32);
+    ((Item *)nivoTableFind(&c, 5))->value = 500;
+    EXPECT_EQ(((Item *)nivoTableFind(&t, 5))->value, 5);
+    EXPECT_EQ(((Item *)nivoTableFind(&c, 20))->value, 20);
+    nivoTableFree(&c);
+    EXPECT_EQ(nivoTableCopy(nullptr, &c), 0);
+}
+
+// Many adds, removes and re-adds against a plain model of what the table
+// must hold, checking every key's slot and the lowest-free-slot rule.
+TEST_F(TableTest, ChurnMatchesReferenceModel) {
+    std::vector<int> slotKey; // -1 free
+    unsigned seed = 12345;
+    for (int step = 0; step < 20000; step++) {
+        seed = seed * 1103515245u + 12345u;
+        int key = (int)(seed >> 16) % 500 + 1;
+        if ((seed >> 8) & 1) {
+            int expected = -1;
+            for (size_t i = 0; i < slotKey.size(); i++)
+                if (slotKey[i] == key) expected = (int)i;
+            if (expected < 0) {
+                for (size_t i = 0; i < slotKey.size() && expected < 0; i++)
+                    if (slotKey[i] == -1) expected = (int)i;
+                if (expected < 0) {
+                    expected = (int)slotKey.size();
+                    slotKey.push_back(-1);
+                }
+                slotKey[expected] = key;
+            }
+            add(key, key);
+            ASSERT_EQ(nivoTableIndexOf(&t, key, 0), expected);
+        } else {
+            int had = 0;
+            for (int &k : slotKey)
+                if (k == key) k = -1, had = 1;
+            ASSERT_EQ(nivoTableRemove(&t, key), had);
+        }
+    }
+    int used = 0;
+    for (size_t i = 0; i < slotKey.size(); i++) {
+        if (slotKey[i] < 0) continue;
+        used++;
+        Item *it = (Item *)nivoTableFind(&t, slotKey[i]);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->value, slotKey[i]);
+    }
+    EXPECT_EQ(nivoTableCount(&t), used);
+}
+
+} // namespace

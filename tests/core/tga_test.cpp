@@ -1,0 +1,167 @@
+#include "core/tga.h"
+
+#include "tests/support/testfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Tga : ::testing::Test {
+    TestDir dir;
+    std::string err;
+    TgaImage *read(const std::vector<unsigned char> &bytes) {
+        writeBytes(dir.at("img.tga"), bytes);
+        std::string path = dir.at("img.tga");
+        const char *e = nullptr;
+        TgaImage *img = nivoReadTGA(&path[0], &e);
+        err = e ? e : "";
+        return img;
+    }
+    std::string msg(const char *format) {
+        char buf[2048];
+        snprintf(buf, sizeof buf, format, dir.at("img.tga").c_str());
+        return buf;
+    }
+};
+
+// Stored bottom row b0 b1, then top row t0 t1: read back top row first.
+TEST_F(Tga, RowsComeOutTopFirstAsRGB) {
+    std::vector<unsigned char> rgba = {10, 11, 12, 0, 20, 21, 22, 0,  // top row t0 t1
+                                       30, 31, 32, 0, 40, 41, 42, 0}; // bottom row b0 b1
+    TgaImage *img = read(tgaBytes(2, 2, 24, rgba));
+    ASSERT_NE(img, nullptr) << err;
+    EXPECT_EQ(img->width, 2);
+    EXPECT_EQ(img->height, 2);
+    EXPECT_EQ(img->bitsPerPixel, 24);
+    EXPECT_EQ(img->rgbSize, 12);
+    std::vector<unsigned char> px(img->pixels, img->pixels + 12);
+    EXPECT_EQ(px, (std::vector<unsigned char>{10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42}));
+    nivoFreeTGA(img);
+}
+
+TEST_F(Tga, ThirtyTwoBitsDropAlpha) {
+    TgaImage *img = read(tgaSolid(3, 2, 32, 200, 100, 50, 7));
+    ASSERT_NE(img, nullptr) << err;
+    EXPECT_EQ(img->bitsPerPixel, 32);
+    EXPECT_EQ(img->rgbSize, 18);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(img->pixels[i * 3], 200);
+        EXPECT_EQ(img->pixels[i * 3 + 1], 100);
+        EXPECT_EQ(img->pixels[i * 3 + 2], 50);
+    }
+    nivoFreeTGA(img);
+}
+
+TEST_F(Tga, IdFieldAndColourMapAreSkipped) {
+    std::vector<unsigned char> b = tgaSolid(1, 1, 24, 1, 2, 3, 255);
+    // Put an id of 5 bytes and a colour map of 256 entries of 24 bits in front of the pixels.
+    b[0] = 5;
+    b[1] = 1;
+    b[5] = 0, b[6] = 1, b[7] = 24;
+    std::vector<unsigned char> extra = {'h', 'e', 'l', 'l', 'o'};
+    extra.resize(5 + 768, 0xEE);
+    std::vector<unsigned char> file = b;
+    file.insert(file.begin() + 18, extra.begin(), extra.end());
+    TgaImage *img = read(file);
+    ASSERT_NE(img, nullptr) << err;
+    EXPECT_STREQ(img->id, "hello");
+    EXPECT_EQ(img->pixels[0], 1);
+    EXPECT_EQ(img->pixels[2], 3);
+    nivoFreeTGA(img);
+}
+
+TEST_F(Tga, TopLeftOriginBitChangesNothing) {
+    std::vector<unsigned char> rgba = {1, 1, 1, 0, 9, 9, 9, 0};
+    std::vector<unsigned char> b = tgaBytes(1, 2, 24, rgba);
+    TgaImage *plain = read(b);
+    b[17] |= 0x20;
+    TgaImage *flagged = read(b);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(flagged, nullptr);
+    EXPECT_EQ(memcmp(plain->pixels, flagged->pixels, 6), 0);
+    nivoFreeTGA(plain);
+    nivoFreeTGA(flagged);
+}
+
+TEST_F(Tga, ZeroSizeGivesEmptyPixels) {
+    TgaImage *img = read(tgaBytes(0, 4, 24, {}));
+    ASSERT_NE(img, nullptr) << err;
+    EXPECT_EQ(img->rgbSize, 0);
+    nivoFreeTGA(img);
+}
+
+TEST_F(Tga, SlashesAreFixedInTheCallersPath) {
+    makeDirs(dir.at("sub"));
+    writeBytes(dir.at("sub/a.tga"), tgaSolid(1, 1, 24, 0, 0, 0));
+    std::string path = dir.path + "\\sub\\a.tga";
+    const char *e = nullptr;
+    TgaImage *img = nivoReadTGA(&path[0], &e);
+    ASSERT_NE(img, nullptr) << (e ? e : "");
+    EXPECT_EQ(path, dir.at("sub/a.tga"));
+    nivoFreeTGA(img);
+}
+
+struct BadCase {
+    const char *name;
+    int cut;           // bytes of the valid 4x4 32-bit file to keep (-1 all)
+    int offset, value; // one header byte to change (-1 none)
+    int offset2, value2;
+    const char *format;
+};
+
+void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
+
+class TgaBad : public Tga, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(TgaBad, RefusedWithItsMessage) {
+    const BadCase &c = GetParam();
+    std::vector<unsigned char> b = tgaSolid(4, 4, 32, 1, 2, 3, 4);
+    if (c.offset >= 0) b[c.offset] = (unsigned char)c.value;
+    if (c.offset2 >= 0) b[c.offset2] = (unsigned char)c.value2;
+    if (c.cut >= 0) b.resize(c.cut);
+    EXPECT_EQ(read(b), nullptr);
+    EXPECT_EQ(err, msg(c.format));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TgaBad,
+    ::testing::Values(
+        BadCase{"shortHeader", 10, -1, 0, -1, 0, "TGA read failed: %s"},
+        BadCase{"runLength", -1, 2, 10, -1, 0, "TGA file is not type 2 (true color, uncompressed): %s"},
+        BadCase{"sixteenBits", -1, 16, 16, -1, 0, "TGA image is not 24 or 32 bits per pixel: %s"},
+        BadCase{"cutInPixels", 18 + 4 * 4 * 4 - 1, -1, 0, -1, 0, "TGA read failed: %s"},
+        BadCase{"cutEarly", 18 + 5, -1, 0, -1, 0, "TGA read failed: %s"},
+        // 65535 x 65535 x 4 bytes claimed by a tiny file: refused before allocating.
+        BadCase{"hugeHeader", -1, 12, 255, 13, 255, "TGA read failed: %s"},
+        BadCase{"hugeBoth", -1, 14, 255, 15, 255, "TGA read failed: %s"}),
+    [](const ::testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
+
+TEST_F(Tga, MissingFileAndLongMessageIsCut) {
+    std::string path = dir.at("none.tga");
+    const char *e = nullptr;
+    EXPECT_EQ(nivoReadTGA(&path[0], &e), nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string(e), "cannot open TGA file: " + path);
+
+    std::string longPath = dir.path + "/" + std::string(1500, 'n');
+    e = nullptr;
+    EXPECT_EQ(nivoReadTGA(&longPath[0], &e), nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(strlen(e), 1023u);
+}
+
+TEST_F(Tga, SuccessLeavesErrorUntouched) {
+    writeBytes(dir.at("ok.tga"), tgaSolid(2, 2, 24, 5, 5, 5));
+    std::string path = dir.at("ok.tga");
+    const char *e = "untouched";
+    TgaImage *img = nivoReadTGA(&path[0], &e);
+    ASSERT_NE(img, nullptr);
+    EXPECT_STREQ(e, "untouched");
+    nivoFreeTGA(img);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "core/tok.h"
+
+#include "core/file.h"
+#include "tests/support/testfs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Line {
+    int number;
+    std::vector<std::string> tokens;
+    std::vector<int> kinds;
+};
+
+struct Collected {
+    std::vector<Line> lines;
+    int abortAt = 0; // line number whose handler aborts
+};
+
+void collect(void *user) {
+    Collected *c = (Collected *)user;
+    Line line;
+    line.number = tokLineNumber();
+    for (int i = 0; i < tokCount(); i++) {
+        line.tokens.push_back(tokString(i));
+        line.kinds.push_back(tokIsInt(i) ? 1 : tokIsFloat(i) ? 2 : tokIsString(i) ? 3 : 0);
+    }
+    c->lines.push_back(line);
+    if (c->abortAt && line.number == c->abortAt) tokAbort();
+}
+
+Collected parse(const std::string &content, int *result = nullptr) {
+    TestDir dir;
+    writeText(dir.at("f.txt"), content);
+    Collected c;
+    int r = tokParseFile(dir.at("f.txt").c_str(), "#", 1, collect, &c);
+    if (result) *result = r;
+    return c;
+}
+
+struct SplitCase {
+    const char *name;
+    std::string line;
+    std::vector<std::string> tokens;
+};
+
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, Tokens) {
+    Collected c = parse(GetParam().line + "\n");
+    if (GetParam().tokens.empty()) {
+        EXPECT_TRUE(c.lines.empty());
+        return;
+    }
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(c.lines[0].tokens, GetParam().tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Split,
+    ::testing::Values(
+        SplitCase{"comment", "# a comment", {}},
+        SplitCase{"indentedhash", "  # word", {"#", "word"}},
+        SplitCase{"quoted", "one \"two three\" four", {"one", "two three", "four"}},
+        SplitCase{"quoteThenLetters", "\"wing\"tip", {"wing", "tip"}},
+        SplitCase{"innerQuote", "ab\"cd ef", {"ab\"cd", "ef"}},
+        SplitCase{"emptyQuotesEnd", "first \"\" second", {"first"}},
+        SplitCase{"leadingEmptyQuotes", "\"\" second", {}},
+        SplitCase{"openQuote", "a \"b c", {"a", "b c"}},
+        SplitCase{"tabs", "a\tb\t\r", {"a", "b"}},
+        SplitCase{"blank", "   \t ", {}}),
+    [](const ::testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
+
+struct KindCase {
+    const char *token;
+    int kind;
+    int intValue;
+    float floatValue;
+};
+
+void PrintTo(const KindCase &c, std::ostream *os) { *os << '"' << c.token << '"'; }
+
+class Classify : public ::testing::TestWithParam<KindCase> {};
+
+struct Value {
+    int kind, i;
+    float f;
+};
+
+void firstValue(void *user) {
+    Value *v = (Value *)user;
+    v->kind = tokIsInt(0) ? 1 : tokIsFloat(0) ? 2 : 3;
+    v->i = tokInt(0);
+    v->f = tokFloat(0);
+}
+
+TEST_P(Classify, KindAndValues) {
+    TestDir dir;
+    writeText(dir.at("k.txt"), std::string(GetParam().token) + "\n");
+    Value v{};
+    ASSERT_EQ(tokParseFile(dir.at("k.txt").c_str(), "#", 1, firstValue, &v), 1);
+    EXPECT_EQ(v.kind, GetParam().kind);
+    EXPECT_EQ(v.i, GetParam().intValue);
+    EXPECT_FLOAT_EQ(v.f, GetParam().floatValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, Classify,
+                         ::testing::Values(KindCase{"-", 1, 0, 0}, KindCase{"1-2", 1, 1, 1},
+                                           KindCase{"-3", 1, -3, -3}, KindCase{".", 2, 0, 0},
+                                           KindCase{"-.5", 2, 0, -0.5f},
+                                           KindCase{"2.7", 2, 0, 2.7f},
+                                           KindCase{"1.2.3", 3, 0, 0}, KindCase{"1e5", 3, 0, 0},
+                                           KindCase{"+4", 3, 0, 0}, KindCase{"abc", 3, 0, 0},
+                                           KindCase{"99999999999", 1, 2147483647,
+                                                    2147483647.0f}));
+
+TEST(Tok, LineNumbersCountEveryPhysicalLine) {
+    Collected c = parse("# comment\n\nv 1 2\n  \nw\n");
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(c.lines[0].number, 3);
+    EXPECT_EQ(c.lines[1].number, 5);
+}
+
+TEST(Tok, LastLineWithoutFeedAfterLongComment) {
+    Collected c = parse("# a much longer comment line than the last\nab cd");
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(c.lines[0].tokens, (std::vector<std::string>{"ab", "cd"}));
+}
+
+TEST(Tok, At256TokensTheRestIsIgnored) {
+    std::string line;
+    for (int i = 0; i < 300; i++) line += "t ";
+    Collected c = parse(line + "\n");
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(c.lines[0].tokens.size(), 256u);
+}
+
+TEST(Tok, LongTokenKeeps255Characters) {
+    Collected c = parse(std::string(300, 'k') + " next\n");
+    ASSERT_EQ(c.lines.size(), 1u);
+    EXPECT_EQ(c.lines[0].tokens[0], std::string(255, 'k'));
+    EXPECT_EQ(c.lines[0].tokens[1], "next");
+}
+
+TEST(Tok, OverlongLineArrivesInPieces) {
+    // 1,100 characters: a piece of 1,023 and one of 77, each its own line.
+    std::string line = std::string(1020, 'a') + " bcdefghij";
+    line += std::string(1100 - line.size(), 'z');
+    Collected c = parse(line + "\nend\n");
+    ASSERT_EQ(c.lines.size(), 3u);
+    EXPECT_EQ(c.lines[0].tokens, (std::vector<std::string>{std::string(255, 'a'), "bc"}));
+    EXPECT_EQ(c.lines[1].number, 2);
+    EXPECT_EQ(c.lines[2].tokens[0], "end");
+    EXPECT_EQ(c.lines[2].number, 3);
+}
+
+TEST(Tok, AbortStopsAfterThatHandler) {
+    std::string content;
+    for (int i = 1; i <= 10; i++) content += "line " + std::to_string(i) + "\n";
+    TestDir dir;
+    writeText(dir.at("ten.txt"), content);
+    Collected c;
+    c.abortAt = 5;
+    EXPECT_EQ(tokParseFile(dir.at("ten.txt").c_str(), "#", 1, collect, &c), 0);
+    EXPECT_EQ(c.lines.size(), 5u);
+    EXPECT_EQ(fileOpenFiles(), 0);
+}
+
+TEST(Tok, MissingFileAndBadArguments) {
+    Collected c;
+    EXPECT_EQ(tokParseFile("/nonexistent/tessary.mod", "#", 1, collect, &c), 0);
+    EXPECT_EQ(tokParseFile(nullptr, "#", 1, collect, &c), 0);
+    EXPECT_EQ(tokParseFile("x", nullptr, 1, collect, &c), 0);
+    EXPECT_EQ(tokParseFile("x", "#", 1, nullptr, &c), 0);
+    EXPECT_TRUE(c.lines.empty());
+    EXPECT_EQ(fileOpenFiles(), 0);
+}
+
+TEST(Tok, AccessorsOutsideAParse) {
+    EXPECT_EQ(tokCount(), 0);
+    EXPECT_EQ(tokString(0), nullptr);
+    EXPECT_EQ(tokFileName(), nullptr);
+    EXPECT_EQ(tokLineNumber(), 0);
+    EXPECT_EQ(tokIs("a", 0), 0);
+    tokAbort();
+}
+
+void checkAccessors(void *user) {
+    int *ok = (int *)user;
+    *ok = tokCount() == 2 && tokIs("word", 0) && !tokIs("Word", 0) && !tokIs(nullptr, 0) &&
+          !tokIs("word", -1) && tokString(2) == nullptr && tokString(-1) == nullptr &&
+          tokInt(1) == 7 && tokInt(5) == 0 && tokFloat(-1) == 0.0f &&
+          std::string(tokFileName()).find("acc.txt") != std::string::npos;
+}
+
+TEST(Tok, AccessorsInsideAParse) {
+    TestDir dir;
+    writeText(dir.at("acc.txt"), "word 7\n");
+    int ok = 0;
+    EXPECT_EQ(tokParseFile(dir.at("acc.txt").c_str(), "#", 1, checkAccessors, &ok), 1);
+    EXPECT_EQ(ok, 1);
+}
+
+struct Nested {
+    std::string inner;
+    std::vector<std::string> seen;
+};
+
+void innerHandler(void *user) { ((Nested *)user)->seen.push_back(std::string("in:") + tokString(0)); }
+
+void outerHandler(void *user) {
+    Nested *n = (Nested *)user;
+    n->seen.push_back(std::string("out:") + tokString(0));
+    tokParseFile(n->inner.c_str(), "#", 1, innerHandler, n);
+    n->seen.push_back(tokCount() == 0 ? "after:none" : "after:some");
+}
+
+TEST(Tok, NestedParseAnswersForTheInnerFile) {
+    TestDir dir;
+    writeText(dir.at("outer.txt"), "a\nb\n");
+    writeText(dir.at("inner.txt"), "x\n");
+    Nested n{dir.at("inner.txt"), {}};
+    EXPECT_EQ(tokParseFile(dir.at("outer.txt").c_str(), "#", 1, outerHandler, &n), 1);
+    EXPECT_EQ(n.seen, (std::vector<std::string>{"out:a", "in:x", "after:none", "out:b", "in:x",
+                                                "after:none"}));
+}
+
+} // namespace
