@@ -17,7 +17,9 @@ std::string tempPath(const char *name) {
     return "/tmp/tessary_bench_" + std::to_string(getpid()) + "_" + name;
 }
 
-void countTokens(void *user) { *(long *)user += tokCount(); }
+void countTokens(void *user) {
+    *(long *)user += tokCount();
+}
 
 void BM_TokParseFile(benchmark::State &state) {
     const int lines = (int)state.range(0);

@@ -30,9 +30,13 @@ FileSlot *fileSlot(int handle) {
     return &fileSlots[handle];
 }
 
-int fileOpenFiles(void) { return fileOpenCount; }
+int fileOpenFiles(void) {
+    return fileOpenCount;
+}
 
-char *fileFixSlashes(char *path) { return platFixSeparators(path); }
+char *fileFixSlashes(char *path) {
+    return platFixSeparators(path);
+}
 
 // Copies the path into buf with fixed separators; 0 when it does not fit.
 static int fixedPath(const char *path, char *buf) {

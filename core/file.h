@@ -8,8 +8,8 @@
 
 #include <stdio.h>
 
-#define FILE_SLOT_COUNT 5
-#define FILE_PATH_SIZE 1024
+#define FILE_SLOT_COUNT      5
+#define FILE_PATH_SIZE       1024
 #define FILE_LIST_FOLDER_MAX 260
 
 typedef struct FileSlot {

@@ -14,7 +14,9 @@ float *nivoMatrixIdentity(float *m) {
     return m;
 }
 
-void nivoMatrixCopy(const float *src, float *dst) { memmove(dst, src, sizeof(Matrix)); }
+void nivoMatrixCopy(const float *src, float *dst) {
+    memmove(dst, src, sizeof(Matrix));
+}
 
 // One entry of b x a: row j of b against column k of a, in double precision.
 static float nivoMatrixDotColumn(const float *a, const float *b, int j, int k) {

@@ -7,18 +7,26 @@
 #include <string.h>
 
 #define TABLE_FIRST_CAPACITY 16
-#define INDEX_EMPTY 0
-#define INDEX_REMOVED (-1)
+#define INDEX_EMPTY          0
+#define INDEX_REMOVED        (-1)
 
 static size_t slotSize(const Table *t) {
     return t->kind == TABLE_NAME_KEY ? sizeof(TableNameSlot) : sizeof(TableSlot);
 }
 
-static int usable(const Table *t) { return t && t->elementSize >= 1; }
-static int hasStorage(const Table *t) { return usable(t) && t->elements && t->slots; }
+static int usable(const Table *t) {
+    return t && t->elementSize >= 1;
+}
+static int hasStorage(const Table *t) {
+    return usable(t) && t->elements && t->slots;
+}
 
-static TableSlot *intSlot(const Table *t, int i) { return (TableSlot *)t->slots + i; }
-static TableNameSlot *nameSlot(const Table *t, int i) { return (TableNameSlot *)t->slots + i; }
+static TableSlot *intSlot(const Table *t, int i) {
+    return (TableSlot *)t->slots + i;
+}
+static TableNameSlot *nameSlot(const Table *t, int i) {
+    return (TableNameSlot *)t->slots + i;
+}
 static int slotUsed(const Table *t, int i) {
     return t->kind == TABLE_NAME_KEY ? nameSlot(t, i)->used : intSlot(t, i)->used;
 }
@@ -294,7 +302,9 @@ void *nivoTableNext(Table *table, TableKey *keyOut) {
     return walkFrom(table, table->cursor + 1, keyOut);
 }
 
-int nivoTableCount(const Table *table) { return hasStorage(table) ? table->count : 0; }
+int nivoTableCount(const Table *table) {
+    return hasStorage(table) ? table->count : 0;
+}
 
 void *nivoTableGetAt(const Table *table, int n, int ordinal) {
     if (!hasStorage(table) || table->count == 0) return nullptr;

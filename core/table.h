@@ -27,12 +27,12 @@ typedef struct TableNameSlot {
 } TableNameSlot;
 
 typedef struct Table {
-    int kind;           // TableKind
-    void *slots;        // TableSlot[] or TableNameSlot[], capacity entries
-    int cursor;         // slot of the running walk
-    int count;          // used slots
-    int elementSize;    // bytes per element
-    int capacity;       // slots and elements; 0 before the first add
+    int kind;        // TableKind
+    void *slots;     // TableSlot[] or TableNameSlot[], capacity entries
+    int cursor;      // slot of the running walk
+    int count;       // used slots
+    int elementSize; // bytes per element
+    int capacity;    // slots and elements; 0 before the first add
     unsigned char *elements;
     // Lookup index: open addressing over slot numbers (slot + 1; 0 empty,
     // -1 a removed entry). Derived from the slots; never observable.

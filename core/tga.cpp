@@ -10,7 +10,9 @@
 
 static char nivoTgaMessage[1024];
 
-int nivoTgaShort(const unsigned char *bytes) { return bytes[0] | (bytes[1] << 8); }
+int nivoTgaShort(const unsigned char *bytes) {
+    return bytes[0] | (bytes[1] << 8);
+}
 
 static TgaImage *fail(FILE *f, const char *format, const char *path, const char **errorTextOut) {
     if (f) fclose(f);

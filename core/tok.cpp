@@ -10,7 +10,9 @@
 
 static TokenReader *tokCurrent;
 
-static int isBlank(char c) { return c == ' ' || c == '\t'; }
+static int isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 static int tokClassify(const char *s) {
     int points = 0;
@@ -127,22 +129,40 @@ int tokParseFile(const char *path, const char *commentChars, int commentCount,
     return ok;
 }
 
-static int valid(int i) { return tokCurrent && i >= 0 && i < tokCurrent->count; }
+static int valid(int i) {
+    return tokCurrent && i >= 0 && i < tokCurrent->count;
+}
 
-int tokCount(void) { return tokCurrent ? tokCurrent->count : 0; }
+int tokCount(void) {
+    return tokCurrent ? tokCurrent->count : 0;
+}
 int tokIs(const char *text, int i) {
     return text && valid(i) && strcmp(tokCurrent->text[i], text) == 0;
 }
-int tokIsString(int i) { return valid(i) && tokCurrent->kind[i] == TOKEN_STRING; }
-int tokIsInt(int i) { return valid(i) && tokCurrent->kind[i] == TOKEN_INT; }
-int tokIsFloat(int i) { return valid(i) && tokCurrent->kind[i] == TOKEN_FLOAT; }
-int tokInt(int i) { return tokIsInt(i) ? tokCurrent->intValue[i] : 0; }
+int tokIsString(int i) {
+    return valid(i) && tokCurrent->kind[i] == TOKEN_STRING;
+}
+int tokIsInt(int i) {
+    return valid(i) && tokCurrent->kind[i] == TOKEN_INT;
+}
+int tokIsFloat(int i) {
+    return valid(i) && tokCurrent->kind[i] == TOKEN_FLOAT;
+}
+int tokInt(int i) {
+    return tokIsInt(i) ? tokCurrent->intValue[i] : 0;
+}
 float tokFloat(int i) {
     return tokIsInt(i) || tokIsFloat(i) ? tokCurrent->floatValue[i] : 0.0f;
 }
-const char *tokString(int i) { return valid(i) ? tokCurrent->text[i] : nullptr; }
-int tokLineNumber(void) { return tokCurrent ? tokCurrent->lineNumber : 0; }
-const char *tokFileName(void) { return tokCurrent ? tokCurrent->fileName : nullptr; }
+const char *tokString(int i) {
+    return valid(i) ? tokCurrent->text[i] : nullptr;
+}
+int tokLineNumber(void) {
+    return tokCurrent ? tokCurrent->lineNumber : 0;
+}
+const char *tokFileName(void) {
+    return tokCurrent ? tokCurrent->fileName : nullptr;
+}
 void tokAbort(void) {
     if (tokCurrent) tokCurrent->aborted = 1;
 }

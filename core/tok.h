@@ -9,7 +9,7 @@
 // Needs: core/file, core/alloc.
 #pragma once
 
-#define TOK_LINE_SIZE 1024
+#define TOK_LINE_SIZE  1024
 #define TOK_MAX_TOKENS 256
 #define TOK_TOKEN_SIZE 256
 

@@ -4,7 +4,9 @@
 #include <errno.h>
 #include <stdlib.h>
 
-int platIsSeparator(char c) { return c == '/' || c == '\\'; }
+int platIsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 char *platFixSeparators(char *path) {
     if (!path) return path;

@@ -5,7 +5,7 @@
 
 // The one place that knows this platform's separator. Paths written with "/"
 // or "\" anywhere in kit files are turned into it before they are opened.
-#define PLAT_SEPARATOR '/'
+#define PLAT_SEPARATOR      '/'
 #define PLAT_SEPARATOR_TEXT "/"
 
 // 1 when c separates folders in a path written by a user ("/" or "\").

@@ -71,7 +71,9 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LineCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ReadLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -91,8 +93,7 @@ TEST_P(ReadLine, TrailingControlCharactersGo) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadLine,
     ::testing::Values(LineCase{"crlf", "abc\r\n", {"abc"}}, LineCase{"tab", "abc\t\n", {"abc"}},
-                      LineCase{"spaces", "abc  \n", {"abc  "}},
-                      LineCase{"onlycrlf", "\r\n", {""}},
+                      LineCase{"spaces", "abc  \n", {"abc  "}}, LineCase{"onlycrlf", "\r\n", {""}},
                       LineCase{"nofinalfeed", "one\ntwo", {"one", "two"}},
                       LineCase{"highbytes", "caf\xe9\n", {"caf\xe9"}},
                       LineCase{"long",

@@ -98,17 +98,17 @@ TEST_P(RotateParse, MatchesRotation) {
     expectMatrixNear(m, expected, 1e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RotateParse,
-    ::testing::Values(ParseCase{"x90", "", "", 1, 90, 0, 0},
-                      ParseCase{"90", "45", "0", 1, 90, 45, 0},
-                      ParseCase{"z30", "", "", 1, 0, 0, 30},
-                      ParseCase{"", "", "z-15.5", 1, 0, 0, -15.5f},
-                      ParseCase{"x1.2.3", nullptr, nullptr, 1, 1.2f, 0, 0},
-                      ParseCase{nullptr, nullptr, nullptr, 1, 0, 0, 0},
-                      ParseCase{".5", "", "", 0, 0, 0, 0}, ParseCase{"+5", "", "", 0, 0, 0, 0},
-                      ParseCase{"X90", "", "", 0, 0, 0, 0},
-                      ParseCase{"10", "y5", "3e2", 0, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, RotateParse,
+                         ::testing::Values(ParseCase{"x90", "", "", 1, 90, 0, 0},
+                                           ParseCase{"90", "45", "0", 1, 90, 45, 0},
+                                           ParseCase{"z30", "", "", 1, 0, 0, 30},
+                                           ParseCase{"", "", "z-15.5", 1, 0, 0, -15.5f},
+                                           ParseCase{"x1.2.3", nullptr, nullptr, 1, 1.2f, 0, 0},
+                                           ParseCase{nullptr, nullptr, nullptr, 1, 0, 0, 0},
+                                           ParseCase{".5", "", "", 0, 0, 0, 0},
+                                           ParseCase{"+5", "", "", 0, 0, 0, 0},
+                                           ParseCase{"X90", "", "", 0, 0, 0, 0},
+                                           ParseCase{"10", "y5", "3e2", 0, 0, 0, 0}));
 
 TEST(Matrix, RotateParseComposesInTextOrder) {
     Matrix m, expected;

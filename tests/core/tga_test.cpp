@@ -113,7 +113,9 @@ struct BadCase {
     const char *format;
 };
 
-void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BadCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class TgaBad : public Tga, public ::testing::WithParamInterface<BadCase> {};
 
@@ -131,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TgaBad,
     ::testing::Values(
         BadCase{"shortHeader", 10, -1, 0, -1, 0, "TGA read failed: %s"},
-        BadCase{"runLength", -1, 2, 10, -1, 0, "TGA file is not type 2 (true color, uncompressed): %s"},
+        BadCase{"runLength", -1, 2, 10, -1, 0,
+                "TGA file is not type 2 (true color, uncompressed): %s"},
         BadCase{"sixteenBits", -1, 16, 16, -1, 0, "TGA image is not 24 or 32 bits per pixel: %s"},
         BadCase{"cutInPixels", 18 + 4 * 4 * 4 - 1, -1, 0, -1, 0, "TGA read failed: %s"},
         BadCase{"cutEarly", 18 + 5, -1, 0, -1, 0, "TGA read failed: %s"},

@@ -48,7 +48,9 @@ struct SplitCase {
     std::vector<std::string> tokens;
 };
 
-void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SplitCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
@@ -64,17 +66,15 @@ TEST_P(Split, Tokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Split,
-    ::testing::Values(
-        SplitCase{"comment", "# a comment", {}},
-        SplitCase{"indentedhash", "  # word", {"#", "word"}},
-        SplitCase{"quoted", "one \"two three\" four", {"one", "two three", "four"}},
-        SplitCase{"quoteThenLetters", "\"wing\"tip", {"wing", "tip"}},
-        SplitCase{"innerQuote", "ab\"cd ef", {"ab\"cd", "ef"}},
-        SplitCase{"emptyQuotesEnd", "first \"\" second", {"first"}},
-        SplitCase{"leadingEmptyQuotes", "\"\" second", {}},
-        SplitCase{"openQuote", "a \"b c", {"a", "b c"}},
-        SplitCase{"tabs", "a\tb\t\r", {"a", "b"}},
-        SplitCase{"blank", "   \t ", {}}),
+    ::testing::Values(SplitCase{"comment", "# a comment", {}},
+                      SplitCase{"indentedhash", "  # word", {"#", "word"}},
+                      SplitCase{"quoted", "one \"two three\" four", {"one", "two three", "four"}},
+                      SplitCase{"quoteThenLetters", "\"wing\"tip", {"wing", "tip"}},
+                      SplitCase{"innerQuote", "ab\"cd ef", {"ab\"cd", "ef"}},
+                      SplitCase{"emptyQuotesEnd", "first \"\" second", {"first"}},
+                      SplitCase{"leadingEmptyQuotes", "\"\" second", {}},
+                      SplitCase{"openQuote", "a \"b c", {"a", "b c"}},
+                      SplitCase{"tabs", "a\tb\t\r", {"a", "b"}}, SplitCase{"blank", "   \t ", {}}),
     [](const ::testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
 
 struct KindCase {
@@ -84,7 +84,9 @@ struct KindCase {
     float floatValue;
 };
 
-void PrintTo(const KindCase &c, std::ostream *os) { *os << '"' << c.token << '"'; }
+void PrintTo(const KindCase &c, std::ostream *os) {
+    *os << '"' << c.token << '"';
+}
 
 class Classify : public ::testing::TestWithParam<KindCase> {};
 
@@ -114,11 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Tokens, Classify,
                          ::testing::Values(KindCase{"-", 1, 0, 0}, KindCase{"1-2", 1, 1, 1},
                                            KindCase{"-3", 1, -3, -3}, KindCase{".", 2, 0, 0},
                                            KindCase{"-.5", 2, 0, -0.5f},
-                                           KindCase{"2.7", 2, 0, 2.7f},
-                                           KindCase{"1.2.3", 3, 0, 0}, KindCase{"1e5", 3, 0, 0},
-                                           KindCase{"+4", 3, 0, 0}, KindCase{"abc", 3, 0, 0},
-                                           KindCase{"99999999999", 1, 2147483647,
-                                                    2147483647.0f}));
+                                           KindCase{"2.7", 2, 0, 2.7f}, KindCase{"1.2.3", 3, 0, 0},
+                                           KindCase{"1e5", 3, 0, 0}, KindCase{"+4", 3, 0, 0},
+                                           KindCase{"abc", 3, 0, 0},
+                                           KindCase{"99999999999", 1, 2147483647, 2147483647.0f}));
 
 TEST(Tok, LineNumbersCountEveryPhysicalLine) {
     Collected c = parse("# comment\n\nv 1 2\n  \nw\n");
@@ -212,7 +213,9 @@ struct Nested {
     std::vector<std::string> seen;
 };
 
-void innerHandler(void *user) { ((Nested *)user)->seen.push_back(std::string("in:") + tokString(0)); }
+void innerHandler(void *user) {
+    ((Nested *)user)->seen.push_back(std::string("in:") + tokString(0));
+}
 
 void outerHandler(void *user) {
     Nested *n = (Nested *)user;

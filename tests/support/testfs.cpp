@@ -15,7 +15,8 @@ TestDir::TestDir() {
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "tessary";
     for (char &c : name)
         if (!isalnum((unsigned char)c)) c = '_';
-    fs::path base = fs::temp_directory_path() / ("tessary_" + name + "_" + std::to_string(getpid()));
+    fs::path base =
+        fs::temp_directory_path() / ("tessary_" + name + "_" + std::to_string(getpid()));
     fs::remove_all(base);
     fs::create_directories(base);
     path = base.string();
@@ -26,9 +27,13 @@ TestDir::~TestDir() {
     fs::remove_all(path, ec);
 }
 
-std::string TestDir::at(const std::string &name) const { return path + "/" + name; }
+std::string TestDir::at(const std::string &name) const {
+    return path + "/" + name;
+}
 
-void makeDirs(const std::string &path) { fs::create_directories(path); }
+void makeDirs(const std::string &path) {
+    fs::create_directories(path);
+}
 
 void writeText(const std::string &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary);
