@@ -1,0 +1,86 @@
+#include "platform/plat_sound.h"
+
+#include "tests/support/testfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A mono 16-bit PCM .wav file image of a sine tone.
+std::vector<unsigned char> wavTone(int milliseconds, double hz) {
+    const int rate = 22050;
+    int samples = rate * milliseconds / 1000;
+    std::vector<unsigned char> w;
+    auto u32 = [&](unsigned v) {
+        for (int i = 0; i < 4; i++) w.push_back((unsigned char)(v >> (8 * i)));
+    };
+    auto u16 = [&](unsigned v) {
+        w.push_back((unsigned char)v);
+        w.push_back((unsigned char)(v >> 8));
+    };
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + samples * 2);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    u32(samples * 2);
+    for (int i = 0; i < samples; i++) u16((unsigned)(short)(8000 * sin(i * hz * 6.2831853 / rate)));
+    return w;
+}
+
+struct Sound : ::testing::Test {
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!platSoundAvailable()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    }
+    void TearDown() override { platSoundShutdown(); }
+};
+
+TEST_F(Sound, MemorySoundIsDroppedWhileAnotherPlays) {
+    std::vector<unsigned char> a = wavTone(800, 440), b = wavTone(800, 660);
+    EXPECT_EQ(platSoundPlayMemory(a.data(), (int)a.size()), 1);
+    EXPECT_EQ(platSoundIsPlaying(), 1);
+    EXPECT_EQ(platSoundPlayMemory(b.data(), (int)b.size()), 0);
+    platSoundStop();
+    EXPECT_EQ(platSoundIsPlaying(), 0);
+    EXPECT_EQ(platSoundPlayMemory(b.data(), (int)b.size()), 1);
+}
+
+TEST_F(Sound, FileSoundReplacesWhatPlays) {
+    TestDir dir;
+    writeBytes(dir.at("done.wav"), wavTone(800, 880));
+    std::vector<unsigned char> a = wavTone(800, 440);
+    ASSERT_EQ(platSoundPlayMemory(a.data(), (int)a.size()), 1);
+    EXPECT_EQ(platSoundPlayFile(dir.at("done.wav").c_str()), 1);
+    EXPECT_EQ(platSoundIsPlaying(), 1);
+    EXPECT_EQ(platSoundPlayFile(dir.at("missing.wav").c_str()), 0);
+    EXPECT_EQ(platSoundIsPlaying(), 0) << "a missing file still stops what played";
+}
+
+TEST_F(Sound, GarbageIsRefused) {
+    const char junk[] = "RIFF not really a wave file at all";
+    EXPECT_EQ(platSoundPlayMemory(junk, (int)sizeof junk), 0);
+    EXPECT_EQ(platSoundPlayMemory(nullptr, 10), 0);
+    EXPECT_EQ(platSoundPlayFile(nullptr), 0);
+}
+
+TEST(SoundDevice, NoDeviceMeansSilenceNotFailure) {
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+            std::vector<unsigned char> a = wavTone(100, 440);
+            int played = platSoundPlayMemory(a.data(), (int)a.size());
+            int again = platSoundPlayFile("whatever.wav");
+            platSoundStop();
+            exit(played == 0 && again == 0 && !platSoundIsPlaying() && !platSoundAvailable() ? 0
+                                                                                             : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
