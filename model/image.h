@@ -1,0 +1,46 @@
+// image: the image slots of layers and the process-wide image cache. A slot
+// holds a main, a mirror and an alpha picture (six faces for a cube map), its
+// kind, strength and colour key, and the texture coordinates of the layer's
+// points. The cache reads each TGA file once and shares its pixels by
+// reference count; colour-keyed and alpha-merged copies belong to their
+// picture, normal maps to the cache entry. Nothing here touches OpenGL.
+// Needs: model/model, model/bounds, core/tga, core/table, core/alloc.
+#pragma once
+
+#include "model/model.h"
+
+// One entry of the image cache.
+typedef struct CachedImage {
+    char *path; // owned copy of the full path
+    int width, height;
+    unsigned char *rgb;       // owned, 3 bytes a pixel
+    unsigned char *normalMap; // owned, 4 bytes a pixel, made on first request
+    int refCount;
+    int id; // the entry's key
+} CachedImage;
+
+extern Table mdlImageCache;   // CachedImage, integer key = id
+extern int mdlImageSerial;    // the next cache id, from 1
+extern Table mdlPendingUvees; // Uvee, integer key = point number; waits for the next new slot
+
+int mdlSetImage(Model *model, const char *layerName, int slot, const char *file, int kind,
+                int axisU, int axisV, float strength);
+int mdlSetInvisibleColor(Model *model, const char *layerName, int slot, float r, float g, float b);
+
+unsigned char *mdlAcquireImage(const char *path, int *width, int *height);
+int mdlReleaseImage(const char *path);
+CachedImage *mdlFindCachedImage(const char *path);
+
+// New RGBA blocks owned by the caller, or null.
+unsigned char *mdlApplyColorKey(const ImageData *picture, float r, float g, float b);
+unsigned char *mdlMergeAlpha(const ImageData *mainPicture, const ImageData *alphaPicture);
+// Kept in the cache entry; null when the path is not cached.
+unsigned char *mdlMakeNormalMap(const char *path);
+// Turns or flips a face in place by a pair of axis codes; see the source.
+unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, int codeA,
+                                 int codeB);
+
+int mdlFreeImageSlot(Model *model, Image *image);
+int mdlProjectUvees(Model *model, const char *layerName, int slot);
+// box: six floats, min x, y, z then max x, y, z; null gives (0, 0).
+MdlUV mdlImageAxisUV(float x, float y, float z, const float *box, int axisU, int axisV);

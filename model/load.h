@@ -1,0 +1,18 @@
+// load: the loader's entry point. Reads one ".mod" file and every child file
+// it names, directly or through its children, into one Model tree, guards
+// against children that would make the tree endless, and widens each model's
+// box by its placed children. Nothing of a failed load remains but the message.
+// Needs: model/model, model/parse, model/bounds, core/file, core/matrix.
+#pragma once
+
+#include "model/model.h"
+
+// The tree (the caller frees it with mdlFreeModel) or null. folder, when not
+// null, replaces the folder of the path. reserved is not read. After the call
+// mdlGetLastError gives the last failure, also when a tree came back.
+Model *mdlLoadModel(const char *path, int reserved, const char *folder);
+Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const char *folder);
+void mdlResolveChildren(Model *model);
+// Links passed over before a link of that exact name, depth first; -1 for none.
+int mdlFindLinkName(Model *model, const char *name);
+int mdlFindLinkNameIn(ChildLink *link, const char *name, int *count);

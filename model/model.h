@@ -1,0 +1,304 @@
+// model: the scene records of a loaded ".mod" file and their lookups. One load
+// gives a tree of Models: points, named layers (triangle strips, line strips,
+// numbered image slots, point colours and normals), named joints with point
+// weights, links to child models and collide objects. The renderer reads these
+// records field by field; it owns only the flags `selected` and `highlighted`,
+// the strips' cache positions, the `instance` indexes and the image slots'
+// texture names. Also here: the loader's one last message, the name and
+// folder of a model taken from its path, and creating and freeing a Model.
+// Construction is model/build.h, bounds and counts model/bounds.h, image slots
+// and the image cache model/image.h, the file grammar model/parse.h and the
+// whole-tree load model/load.h.
+// Needs: core/table, core/matrix, core/str, core/tok (file and line of the
+// message), core/alloc, platform/plat_fs.
+#pragma once
+
+#include "core/matrix.h"
+#include "core/table.h"
+
+#include <stdint.h>
+
+// Fixed sizes of the records. A field of size N holds N - 1 characters.
+#define MDL_NAME_SIZE   128  // names in records, image file names
+#define MDL_FOLDER_SIZE 256  // Model.folder
+#define MDL_MESSAGE_MAX 255  // characters of the last message
+#define MDL_PATH_SIZE   1024 // paths made from a folder and a file name
+#define MDL_PATH_LIMIT  512  // paths of this length or more have no name
+#define MDL_STRIP_MAX   512  // point numbers of one strip data line
+#define MDL_IMAGE_FACES 6    // faces of a cube map
+
+// Small values returned by value.
+typedef struct MdlVec3 {
+    float x, y, z;
+} MdlVec3;
+
+// Six floats: min x, min y, min z, max x, max y, max z.
+typedef struct MdlBox {
+    float min[3];
+    float max[3];
+} MdlBox;
+
+typedef struct MdlUV {
+    float u, v;
+} MdlUV;
+
+// Axis codes of mirror layers and of planar texture coordinates.
+enum ImageAxis {
+    AXIS_NONE = 0,
+    AXIS_X = 1,
+    AXIS_Y = 2,
+    AXIS_Z = 3,
+    AXIS_NEG_X = 4,
+    AXIS_NEG_Y = 5,
+    AXIS_NEG_Z = 6
+};
+
+// What an image slot stands for.
+enum ImageKind {
+    IMAGE_NONE = 0,     // no pass: a slot made by a colour key, or before its first picture
+    IMAGE_DECAL = 1,    // main picture, nearest filtering
+    IMAGE_SMOOTH = 2,   // main picture, linear filtering
+    IMAGE_REFLECT = 3,  // main picture, reflection pass
+    IMAGE_ADDITIVE = 4, // main picture, reflection added to the colour
+    IMAGE_MIRROR = 5,   // sets the mirror picture; the kind stays
+    IMAGE_ALPHA = 6,    // sets the alpha picture and alpha mode 2; the kind stays
+    IMAGE_CUBEMAP = 7,  // six faces named from one base name
+    IMAGE_NORMAL = 8,   // the main picture's heights as a normal map
+    IMAGE_DISPLACE = 9  // main picture
+};
+
+// How a slot gets transparency.
+enum AlphaMode { ALPHA_NONE = 0, ALPHA_COLOR_KEY = 1, ALPHA_PICTURE = 2 };
+
+enum CollideShape {
+    COLLIDE_BOX = 1,
+    COLLIDE_SPHERE = 2,
+    COLLIDE_CAPSULE = 3,
+    COLLIDE_CYLINDER = 4,
+    COLLIDE_MESH = 5,
+    COLLIDE_PLANE = 6
+};
+
+enum ShaderType { SHADER_VERTEX = 1, SHADER_PIXEL = 2 };
+
+typedef struct Point {
+    float x, y, z;
+    int selected; // renderer flag
+} Point;
+
+typedef struct PointColor {
+    float r, g, b, a; // 0..1
+} PointColor;
+
+typedef struct PointNormal {
+    float x, y, z; // unit length as stored
+} PointNormal;
+
+// One texture coordinate of a point for one image slot.
+typedef struct Uvee {
+    int point; // the point number; 0 in entries that only a projection made
+    float u, v;
+} Uvee;
+
+// One picture of an image slot.
+typedef struct ImageData {
+    char fileName[MDL_NAME_SIZE]; // as written in the model file, relative to its folder
+    int width, height;            // 0 while no pixels are held
+    // 3 bytes a pixel, rows top first, owned by the image cache. The main
+    // picture of a normal-map slot holds the cache's normal map here instead,
+    // 4 bytes a pixel. Null for a cube map and while no picture is held.
+    unsigned char *rgb;
+    // 4 bytes a pixel, owned by this picture: the colour-keyed copy or, for
+    // the main picture, the alpha-merged copy; null otherwise.
+    unsigned char *rgba;
+    // Cube map only (main picture): right, left, back, front, top, bottom,
+    // 3 bytes a pixel each, owned by the image cache.
+    unsigned char *faces[MDL_IMAGE_FACES];
+} ImageData;
+
+// The renderer's texture-name block of a slot when it has none.
+#define MDL_NO_TEXTURES ((unsigned int *)(intptr_t)-1)
+
+// One numbered image slot of a layer.
+typedef struct Image {
+    int kind;  // ImageKind
+    int dirty; // 1 after every picture set; the renderer uploads again and clears it
+    ImageData main;
+    int axisU, axisV;  // ImageAxis codes of the planar texture coordinates
+    int explicitUvees; // 1 when the coordinates came from the model file
+    Table uvees;       // Uvee, integer key = point number
+    float strength;
+    ImageData mirror;
+    int alphaMode; // AlphaMode
+    float key[3];  // colour key r, g, b, each 0..1
+    ImageData alpha;
+    unsigned int *textureNames; // the renderer's block; MDL_NO_TEXTURES for none
+} Image;
+
+typedef struct Strip {
+    int id;
+    int highlighted; // renderer flag
+    int16_t count;
+    int16_t code;      // strip code 0..4 of the data line; nothing reads it
+    int *points;       // count point numbers of the model's own points, owned
+    int cacheIndex;    // -1
+    int cacheSlots[4]; // renderer: first vertex of each pass, -1 when not filled
+} Strip;
+
+typedef struct LineStrip {
+    int id;
+    int highlighted; // renderer flag
+    int16_t count;
+    int16_t code;
+    int *points; // owned
+    int cacheIndex;
+} LineStrip;
+
+typedef struct Shader {
+    int type; // ShaderType
+    char name[MDL_NAME_SIZE];
+    int handle; // 0; nothing sets it
+} Shader;
+
+typedef struct Layer {
+    char name[MDL_NAME_SIZE];
+    float color[3]; // as written, not clamped
+    float alpha;    // with color, one PointColor (mdlFindColor hands it out)
+    int singleSided;
+    int mirror;     // 1: drawn a second time, mirrored
+    int mirrorAxis; // ImageAxis: 1 x, 2 y, 3 z negated; 4 to 6 negate nothing
+    int transparent;
+    float centre[3];
+    float boundsMin[3], boundsMax[3];
+    Table strips;         // Strip, integer key = strip id
+    Table lineStrips;     // LineStrip, integer key = line-strip id
+    Table images;         // Image, integer key = slot number 1 and up
+    Table colors;         // PointColor, integer key = point number
+    Table normals;        // PointNormal, integer key = point number
+    Table surfaceNormals; // PointNormal, integer key = number
+    int hasPixelShader;
+    Table shaders; // Shader, name key = shader name
+} Layer;
+
+typedef struct Weight {
+    int point;
+    float weight; // never 0
+} Weight;
+
+typedef struct Joint {
+    char name[MDL_NAME_SIZE];
+    float position[3];
+    float values[3];                // each 0..1
+    char parentName[MDL_NAME_SIZE]; // "world" names the root of the joint tree
+    Table weights;                  // Weight, integer key = point number
+    int selected;                   // renderer flag
+    float offset[3];
+    float scale[3];
+    float rotation[9]; // 3x3, row-major
+    float restPosition[3];
+    Matrix matrices[5]; // 2 is the inverse bind matrix, the others identity
+} Joint;
+
+struct Model;
+
+typedef struct ChildLink {
+    char name[MDL_NAME_SIZE]; // the child's file is this name plus ".mod" in the model's folder
+    int id;
+    struct Model *model; // the loaded child, owned by the link's model; null until loaded
+    float position[3];
+    float scale[3];    // each non-zero
+    float rotation[9]; // 3x3, row-major
+    int highlighted;   // renderer flag
+    char jointName[MDL_NAME_SIZE];
+    float weight;
+    int instance; // renderer: slot of the link's ChildInstance, -1 until made
+} ChildLink;
+
+typedef struct CollideObject {
+    char name[MDL_NAME_SIZE];
+    int id;
+    int shape; // CollideShape
+    float position[3];
+    float size[3];     // each non-zero
+    float rotation[9]; // 3x3, row-major
+    float param1, param2, param3;
+    int param4;
+    int selected; // renderer flag
+} CollideObject;
+
+typedef struct Model {
+    struct Model *parent; // null for a model loaded on its own
+    int id;
+    float version;
+    char folder[MDL_FOLDER_SIZE]; // file names are relative to it; "" or ending in a separator
+    char name[MDL_NAME_SIZE];     // lower-cased base name of the file without extension
+    float boundsMin[3], boundsMax[3];
+    Table points;         // Point, integer key = point number (1 and up)
+    Table colors;         // PointColor, integer key = point number
+    Table normals;        // PointNormal, integer key = point number
+    Table surfaceNormals; // PointNormal, integer key = number
+    Table joints;         // Joint, name key
+    Table layers;         // Layer, name key, in the order of the layer lines
+    Table children;       // ChildLink, integer key = link id
+    Table collides;       // CollideObject, integer key = collide id
+    int instance;         // renderer: slot of the ModelInstance, -1 until made
+} Model;
+
+// Process-wide counters and constants.
+extern int mdlModelSerial;               // the next Model id, from 1, never reset
+extern const PointColor mdlDefaultColor; // (0.5, 0.5, 0.5, 1.0)
+
+// ---- lookups: a null model or name gives null or 0 and records nothing ----
+
+// Null and the message "layer does not exist" for a missing layer.
+Layer *mdlFindLayer(Model *model, const char *layerName);
+// "world" never matches.
+Joint *mdlFindJoint(Model *model, const char *jointName);
+Point *mdlFindPoint(Model *model, int number);
+// The model's own points, then each loaded child's whole tree in link order.
+Point *mdlFindPointInTree(Model *model, int number);
+// The layer's normal, else the model's, else null.
+PointNormal *mdlFindNormal(Model *model, const char *layerName, int number);
+// Never null for a non-null model; see the source for the order of choice.
+PointColor *mdlFindColor(Model *model, const char *layerName, int number);
+int mdlPointCount(Model *model);
+int mdlHasCollideObjects(Model *model);
+Model *mdlGetParent(Model *model);
+// Image slots of the layer; 0 when it does not exist (no message).
+int mdlImageCount(Model *model, const char *layerName);
+// The slot's main picture or null. The four outputs must be non-null; they get
+// kind 1, axes 0 and 0, strength 1.0, then the slot's values when it exists.
+ImageData *mdlGetImageInfo(Model *model, const char *layerName, int slot, int *kind, int *axisU,
+                           int *axisV, float *strength);
+
+// ---- the last message ----
+
+// Replaces the last message; null clears it. While a file is parsed the text
+// gains " (file: %s, line: %d)". At most 255 characters are kept: a long path
+// is shortened from its front, then the text is cut, so the line stays.
+void mdlSetError(const char *text);
+// The last message or null; valid until the next mdlSetError.
+const char *mdlGetLastError(void);
+
+// ---- paths: results live in shared buffers until the next call ----
+
+// Lower-cased base name without a three-letter extension, or null for a null,
+// empty or too long (512 or more) path. A path of four characters or fewer
+// comes back as the caller's own text.
+const char *mdlNameFromPath(const char *path);
+// The folder with its trailing separator, letter case kept; "" without one.
+const char *mdlFolderFromPath(const char *path);
+// The model's folder, a separator unless the folder is empty or already ends
+// in one, and the file name, every separator made this platform's. Null for a
+// null model or name, or a path that does not fit 1,023 characters.
+const char *mdlMakeFilePath(Model *model, const char *fileName);
+
+// ---- creation and freeing ----
+
+// A new empty Model, or null for a null path or a folder (given, or taken
+// from the path) that does not fit Model.folder.
+Model *mdlCreateModel(const char *path, Model *parent, const char *folder);
+// Frees the model, its child models and everything they own. 0 for null.
+int mdlFreeModel(Model *model);
+// Frees one layer and everything it owns. 0 when missing (no message).
+int mdlRemoveLayer(Model *model, const char *layerName);
