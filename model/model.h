@@ -259,8 +259,10 @@ Point *mdlFindPoint(Model *model, int number);
 Point *mdlFindPointInTree(Model *model, int number);
 // The layer's normal, else the model's, else null.
 PointNormal *mdlFindNormal(Model *model, const char *layerName, int number);
-// Never null for a non-null model; see the source for the order of choice.
-PointColor *mdlFindColor(Model *model, const char *layerName, int number);
+// Never null for a non-null model: the layer's colour of the point, else the
+// model's, else the layer's own colour and alpha; the model's colour of the
+// point, else mdlDefaultColor, when the layer is missing or not named.
+const PointColor *mdlFindColor(Model *model, const char *layerName, int number);
 int mdlPointCount(Model *model);
 int mdlHasCollideObjects(Model *model);
 Model *mdlGetParent(Model *model);
@@ -270,6 +272,11 @@ int mdlImageCount(Model *model, const char *layerName);
 // kind 1, axes 0 and 0, strength 1.0, then the slot's values when it exists.
 ImageData *mdlGetImageInfo(Model *model, const char *layerName, int slot, int *kind, int *axisU,
                            int *axisV, float *strength);
+
+// The name as the records keep it: its first 127 characters (the name itself
+// when it fits, else a copy cut in buffer). Layers, joints and shaders are
+// added and found by this form, so a longer name reaches the same record.
+const char *mdlFieldName(const char *name, char *buffer);
 
 // ---- the last message ----
 

@@ -1,0 +1,448 @@
+#include "model/image.h"
+
+#include "core/alloc.h"
+#include "core/str.h"
+#include "core/tga.h"
+#include "model/bounds.h"
+#include "model/slots.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+Table mdlImageCache;
+int mdlImageSerial = 1;
+Table mdlPendingUvees;
+
+// Cache ids by path, so finding a cached file does not walk the cache. Paths
+// longer than a name key are found by the walk.
+static Table mdlImagePaths;
+static int mdlImageCacheReady;
+
+static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
+
+// ---- the cache ---------------------------------------------------------------
+
+static void mdlSetUpCache(void) {
+    if (mdlImageCacheReady) return;
+    nivoTableInit(&mdlImageCache, sizeof(CachedImage), TABLE_INT_KEY);
+    nivoTableInit(&mdlImagePaths, sizeof(int), TABLE_NAME_KEY);
+    mdlImageCacheReady = 1;
+}
+
+static int mdlPathIndexed(const char *path) {
+    return strlen(path) <= TABLE_NAME_MAX;
+}
+
+CachedImage *mdlFindCachedImage(const char *path) {
+    if (!path || !mdlImageCacheReady) return nullptr;
+    if (mdlPathIndexed(path)) {
+        int *id = (int *)nivoTableFind(&mdlImagePaths, path);
+        return id ? (CachedImage *)nivoTableFind(&mdlImageCache, *id) : nullptr;
+    }
+    MDL_FOR_EACH(CachedImage, entry, &mdlImageCache) {
+        if (strcmp(entry->path, path) == 0) return entry;
+    }
+    return nullptr;
+}
+
+unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    if (!path) return nullptr;
+    mdlSetUpCache();
+    CachedImage *entry = mdlFindCachedImage(path);
+    if (!entry) {
+        char *readPath = nivoStrDup(path); // the reader fixes separators in place
+        const char *message = nullptr;
+        TgaImage *tga = nivoReadTGA(readPath, &message);
+        free(readPath);
+        if (!tga) {
+            mdlSetError(message);
+            return nullptr;
+        }
+        int id = mdlImageSerial++;
+        entry = (CachedImage *)nivoTableAdd(&mdlImageCache, id);
+        entry->path = nivoStrDup(path);
+        entry->width = tga->width;
+        entry->height = tga->height;
+        entry->rgb = tga->pixels;
+        entry->normalMap = nullptr;
+        entry->refCount = 0;
+        entry->id = id;
+        free(tga); // the record only: its pixels now belong to the entry
+        if (mdlPathIndexed(path)) *(int *)nivoTableAdd(&mdlImagePaths, path) = id;
+    }
+    entry->refCount++;
+    if (width) *width = entry->width;
+    if (height) *height = entry->height;
+    return entry->rgb;
+}
+
+int mdlReleaseImage(const char *path) {
+    CachedImage *entry = mdlFindCachedImage(path);
+    if (!entry) return 0;
+    if (--entry->refCount > 0) return 1;
+    if (mdlPathIndexed(entry->path)) nivoTableRemove(&mdlImagePaths, entry->path);
+    free(entry->path);
+    free(entry->rgb);
+    free(entry->normalMap);
+    entry->path = nullptr;
+    entry->rgb = entry->normalMap = nullptr;
+    nivoTableRemove(&mdlImageCache, entry->id);
+    return 1;
+}
+
+// ---- derived pixels ----------------------------------------------------------
+
+static size_t mdlPixelCount(int width, int height) {
+    return width > 0 && height > 0 ? (size_t)width * (size_t)height : 0;
+}
+
+// The key byte of a colour key component of 0..1; -1, which no byte equals,
+// for anything else.
+static int mdlKeyByte(float v) {
+    if (!(v >= 0.0f && v <= 1.0f)) return -1;
+    return (int)(v * 255.0f);
+}
+
+unsigned char *mdlApplyColorKey(const ImageData *picture, float r, float g, float b) {
+    if (!picture || !picture->rgb) return nullptr;
+    int kr = mdlKeyByte(r), kg = mdlKeyByte(g), kb = mdlKeyByte(b);
+    size_t n = mdlPixelCount(picture->width, picture->height);
+    unsigned char *out = (unsigned char *)nivoMalloc(n * 4 + 1);
+    const unsigned char *in = picture->rgb;
+    for (size_t i = 0; i < n; i++, in += 3) {
+        out[i * 4] = in[0];
+        out[i * 4 + 1] = in[1];
+        out[i * 4 + 2] = in[2];
+        out[i * 4 + 3] = in[0] == kr && in[1] == kg && in[2] == kb ? 0 : 255;
+    }
+    return out;
+}
+
+unsigned char *mdlMergeAlpha(const ImageData *mainPicture, const ImageData *alphaPicture) {
+    if (!mainPicture || !alphaPicture || !mainPicture->rgb || !alphaPicture->rgb) return nullptr;
+    if (mainPicture->width != alphaPicture->width || mainPicture->height != alphaPicture->height)
+        return nullptr;
+    size_t n = mdlPixelCount(mainPicture->width, mainPicture->height);
+    unsigned char *out = (unsigned char *)nivoMalloc(n * 4 + 1);
+    const unsigned char *in = mainPicture->rgb, *a = alphaPicture->rgb;
+    for (size_t i = 0; i < n; i++, in += 3, a += 3) {
+        out[i * 4] = in[0];
+        out[i * 4 + 1] = in[1];
+        out[i * 4 + 2] = in[2];
+        out[i * 4 + 3] = (unsigned char)((a[0] + a[1] + a[2]) / 3);
+    }
+    return out;
+}
+
+unsigned char *mdlMakeNormalMap(const char *path) {
+    CachedImage *entry = mdlFindCachedImage(path);
+    if (!entry) return nullptr;
+    if (entry->normalMap) return entry->normalMap;
+    int w = entry->width, h = entry->height;
+    unsigned char *out = (unsigned char *)nivoMalloc(mdlPixelCount(w, h) * 4 + 1);
+    // The neighbours of the last column and row lie outside the picture: they
+    // take the height of the nearest edge pixel, so the edge reads flat there.
+    for (int y = 0; y < h; y++) {
+        int below = y + 1 < h ? y + 1 : y;
+        for (int x = 0; x < w; x++) {
+            int right = x + 1 < w ? x + 1 : x;
+            int here = entry->rgb[((size_t)y * w + x) * 3];
+            int toRight = entry->rgb[((size_t)y * w + right) * 3];
+            int toDiagonal = entry->rgb[((size_t)below * w + right) * 3];
+            float a = (float)(here - toRight) * mdlByteScale;
+            float b = (float)(here - toDiagonal) * mdlByteScale;
+            float s = 1.0f / sqrtf(a * a + b * b + 1.0f);
+            float bs = b * s, as = -a * s;
+            unsigned char *p = out + ((size_t)y * w + x) * 4;
+            p[0] = (unsigned char)((int)(127.0f * bs) + 128);
+            p[1] = (unsigned char)((int)(127.0f * as) + 128);
+            p[2] = (unsigned char)((int)(127.0f * s) + 128);
+            p[3] = 255;
+        }
+    }
+    entry->normalMap = out;
+    return out;
+}
+
+unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, int codeA,
+                                 int codeB) {
+    if (!pixels) return nullptr;
+    if (width < 8 || height < 8) return pixels;
+    int pair = codeA * 10 + codeB;
+    int transposes = codeA == AXIS_Y || codeA == AXIS_NEG_Y;
+    if (pair != 15 && pair != 21 && pair != 24 && pair != 42 && pair != 45 && pair != 51 &&
+        pair != 54)
+        return pixels;
+    // Moving columns into rows needs a square face; another is left as read.
+    if (transposes && width != height) return pixels;
+    int w = width, h = height;
+    size_t bytes = mdlPixelCount(w, h) * 3;
+    unsigned char *scratch = (unsigned char *)nivoMalloc(bytes);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            int row, col;
+            switch (pair) {
+                case 15:
+                    row = h - 1 - y, col = x;
+                    break;
+                case 21:
+                    row = x, col = y;
+                    break;
+                case 24:
+                    row = x, col = w - 1 - y;
+                    break;
+                case 42:
+                    row = y, col = w - 1 - x;
+                    break;
+                case 45:
+                    row = h - 1 - y, col = w - 1 - x;
+                    break;
+                case 51:
+                    row = h - 1 - x, col = y;
+                    break;
+                default:
+                    row = h - 1 - x, col = w - 1 - y;
+                    break; // 54
+            }
+            memcpy(scratch + ((size_t)row * w + col) * 3, pixels + ((size_t)y * w + x) * 3, 3);
+        }
+    }
+    memcpy(pixels, scratch, bytes);
+    free(scratch);
+    return pixels;
+}
+
+// ---- image slots -------------------------------------------------------------
+
+static const char *const mdlFaceSuffixes[MDL_IMAGE_FACES] = {
+    "%s_right.tga", "%s_left.tga", "%s_back.tga", "%s_front.tga", "%s_top.tga", "%s_bottom.tga"};
+
+// How the faces right, left, back, front, top, bottom are turned when read.
+static const int mdlFaceTurns[MDL_IMAGE_FACES][2] = {{5, 1}, {2, 4}, {4, 5},
+                                                     {0, 0}, {0, 0}, {4, 5}};
+
+static int mdlFacePath(const char *fullPath, int face, char *out, size_t size) {
+    return snprintf(out, size, mdlFaceSuffixes[face], fullPath) < (int)size;
+}
+
+// The full path of a picture's file in buffer (MDL_PATH_SIZE); 0 when none.
+static int mdlPicturePath(Model *model, const char *fileName, char *buffer) {
+    const char *path = mdlMakeFilePath(model, fileName);
+    if (!path) return 0;
+    nivoStrCopyN(path, buffer, MDL_PATH_SIZE);
+    return 1;
+}
+
+// Gives back every cache reference the picture holds and its own copy.
+static void mdlReleasePicture(Model *model, ImageData *picture) {
+    char path[MDL_PATH_SIZE], face[MDL_PATH_SIZE + 16];
+    int named = mdlPicturePath(model, picture->fileName, path);
+    if (picture->rgb && named) mdlReleaseImage(path);
+    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
+        if (picture->faces[i] && named && mdlFacePath(path, i, face, sizeof face))
+            mdlReleaseImage(face);
+        picture->faces[i] = nullptr;
+    }
+    picture->rgb = nullptr;
+    free(picture->rgba);
+    picture->rgba = nullptr;
+}
+
+// Reads the six faces; each holds one reference. A face is turned only when
+// this read brought it into the cache: the cache's pixels are shared, and a
+// face turned again by every later cube map would face another way each time.
+static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
+    int ok = 1;
+    int fresh[MDL_IMAGE_FACES], w[MDL_IMAGE_FACES], h[MDL_IMAGE_FACES];
+    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
+        char face[MDL_PATH_SIZE + 16];
+        fresh[i] = 0;
+        w[i] = h[i] = 0;
+        if (!mdlFacePath(fullPath, i, face, sizeof face)) {
+            ok = 0;
+            continue;
+        }
+        fresh[i] = mdlFindCachedImage(face) == nullptr;
+        target->faces[i] = mdlAcquireImage(face, &w[i], &h[i]);
+        target->width = w[i];
+        target->height = h[i];
+        if (!target->faces[i]) ok = 0;
+    }
+    if (!ok) return 0;
+    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
+        // A face of another size than the picture's is left as read.
+        if (!fresh[i] || !mdlFaceTurns[i][0] || w[i] != target->width || h[i] != target->height)
+            continue;
+        mdlOrientCubeFace(target->faces[i], w[i], h[i], mdlFaceTurns[i][0], mdlFaceTurns[i][1]);
+    }
+    return 1;
+}
+
+static Image *mdlNewSlot(Layer *layer, int slot) {
+    Image *image = (Image *)nivoTableAdd(&layer->images, slot);
+    memset(image, 0, sizeof *image);
+    nivoTableInit(&image->uvees, sizeof(Uvee), TABLE_INT_KEY);
+    image->textureNames = MDL_NO_TEXTURES;
+    return image;
+}
+
+int mdlSetImage(Model *model, const char *layerName, int slot, const char *file, int kind,
+                int axisU, int axisV, float strength) {
+    if (!model || !layerName || !file || !file[0] || kind < IMAGE_NONE || kind > IMAGE_DISPLACE ||
+        slot < 1)
+        return 0;
+    // A cut name would name another file.
+    if (strlen(file) >= MDL_NAME_SIZE) {
+        mdlSetError("image file name too long");
+        return 0;
+    }
+    Layer *layer = mdlFindLayer(model, layerName);
+    if (!layer) return 0;
+
+    Image *image = (Image *)nivoTableFind(&layer->images, slot);
+    if (!image) {
+        image = mdlNewSlot(layer, slot);
+        if (mdlPendingUvees.elementSize) {
+            image->explicitUvees = nivoTableCount(&mdlPendingUvees) > 0;
+            nivoTableFree(&image->uvees);
+            image->uvees = mdlPendingUvees; // taken over whole
+            nivoTableInit(&mdlPendingUvees, sizeof(Uvee), TABLE_INT_KEY);
+        }
+    }
+
+    ImageData *target = kind == IMAGE_MIRROR  ? &image->mirror
+                        : kind == IMAGE_ALPHA ? &image->alpha
+                                              : &image->main;
+    mdlReleasePicture(model, target);
+    nivoStrCopy(file, target->fileName);
+    char fullPath[MDL_PATH_SIZE];
+    if (!mdlPicturePath(model, file, fullPath)) return 0;
+
+    if (kind == IMAGE_CUBEMAP) {
+        if (!mdlReadCubeFaces(fullPath, target)) return 0;
+    } else {
+        target->rgb = mdlAcquireImage(fullPath, &target->width, &target->height);
+        if (!target->rgb) return 0;
+    }
+    if (kind == IMAGE_NORMAL) target->rgb = mdlMakeNormalMap(fullPath);
+
+    if (kind == IMAGE_ALPHA)
+        image->alphaMode = ALPHA_PICTURE;
+    else if (kind != IMAGE_NONE && kind != IMAGE_MIRROR)
+        image->kind = kind;
+    if (axisU) image->axisU = axisU;
+    if (axisV) image->axisV = axisV;
+    image->strength = strength;
+
+    if (image->alphaMode == ALPHA_COLOR_KEY) {
+        free(target->rgba);
+        target->rgba = mdlApplyColorKey(target, image->key[0], image->key[1], image->key[2]);
+        layer->transparent = 1;
+    } else if (image->alphaMode == ALPHA_PICTURE) {
+        free(image->main.rgba);
+        image->main.rgba = mdlMergeAlpha(&image->main, &image->alpha);
+        layer->transparent = 1;
+    }
+    image->dirty = 1;
+    image->textureNames = MDL_NO_TEXTURES;
+    mdlProjectUvees(model, layerName, slot);
+    return 1;
+}
+
+int mdlSetInvisibleColor(Model *model, const char *layerName, int slot, float r, float g, float b) {
+    if (!(r >= 0.0f && r <= 1.0f && g >= 0.0f && g <= 1.0f && b >= 0.0f && b <= 1.0f)) {
+        mdlSetError("invisible color out of range (should be 0.0 to 1.0)");
+        return 0;
+    }
+    Layer *layer = mdlFindLayer(model, layerName);
+    if (!layer) return 0;
+    Image *image = (Image *)nivoTableFind(&layer->images, slot);
+    int existed = image != nullptr;
+    if (!existed) image = mdlNewSlot(layer, slot);
+    image->alphaMode = ALPHA_COLOR_KEY;
+    image->key[0] = r, image->key[1] = g, image->key[2] = b;
+    if (existed) {
+        free(image->main.rgba);
+        image->main.rgba = mdlApplyColorKey(&image->main, r, g, b);
+        if (image->mirror.rgb) {
+            free(image->mirror.rgba);
+            image->mirror.rgba = mdlApplyColorKey(&image->mirror, r, g, b);
+        }
+    }
+    layer->transparent = 1;
+    return 1;
+}
+
+int mdlFreeImageSlot(Model *model, Image *image) {
+    if (!image) return 0;
+    mdlReleasePicture(model, &image->main);
+    mdlReleasePicture(model, &image->mirror);
+    mdlReleasePicture(model, &image->alpha);
+    nivoTableFree(&image->uvees);
+    nivoTableInit(&image->uvees, sizeof(Uvee), TABLE_INT_KEY);
+    return 1;
+}
+
+// ---- planar texture coordinates ----------------------------------------------
+
+// The fraction of a coordinate along one axis of the box. A box without
+// extent along the axis (a flat layer) has no finite fraction: such points
+// take the middle of the picture rather than a NaN the renderer would draw.
+static float mdlAxisFraction(float c, float lo, float hi) {
+    float t = (c - lo) / (hi - lo);
+    return isfinite(t) ? t : 0.5f;
+}
+
+static float mdlAxisValue(const float p[3], const float *box, int code) {
+    switch (code) {
+        case AXIS_X:
+            return mdlAxisFraction(p[0], box[0], box[3]);
+        case AXIS_Y:
+            return 1.0f - mdlAxisFraction(p[1], box[1], box[4]);
+        case AXIS_Z:
+            return 1.0f - mdlAxisFraction(p[2], box[2], box[5]);
+        case AXIS_NEG_X:
+            return 1.0f - mdlAxisFraction(p[0], box[0], box[3]);
+        case AXIS_NEG_Y:
+            return mdlAxisFraction(p[1], box[1], box[4]);
+        case AXIS_NEG_Z:
+            return mdlAxisFraction(p[2], box[2], box[5]);
+        default:
+            return 0.0f;
+    }
+}
+
+MdlUV mdlImageAxisUV(float x, float y, float z, const float *box, int axisU, int axisV) {
+    MdlUV uv = {0.0f, 0.0f};
+    if (!box) return uv;
+    const float p[3] = {x, y, z};
+    uv.u = mdlAxisValue(p, box, axisU);
+    uv.v = mdlAxisValue(p, box, axisV);
+    return uv;
+}
+
+int mdlProjectUvees(Model *model, const char *layerName, int slot) {
+    Layer *layer = mdlFindLayer(model, layerName);
+    if (!layer || !nivoTableCount(&layer->strips)) return 0;
+    Image *image = (Image *)nivoTableFind(&layer->images, slot);
+    if (!image) return 0;
+    image->explicitUvees = 0;
+    mdlComputeLayerBounds(model, layerName);
+    const float box[6] = {layer->boundsMin[0], layer->boundsMin[1], layer->boundsMin[2],
+                          layer->boundsMax[0], layer->boundsMax[1], layer->boundsMax[2]};
+    MDL_FOR_EACH(Strip, s, &layer->strips) {
+        for (int i = 0; i < s->count; i++) {
+            Point *p = mdlFindPoint(model, s->points[i]);
+            if (!p) return 0;
+            MdlUV uv = mdlImageAxisUV(p->x, p->y, p->z, box, image->axisU, image->axisV);
+            Uvee *e = (Uvee *)nivoTableAdd(&image->uvees, s->points[i]);
+            e->u = uv.u;
+            e->v = uv.v;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,182 @@
+#include "model/load.h"
+
+#include "core/file.h"
+#include "core/str.h"
+#include "model/bounds.h"
+#include "model/parse.h"
+#include "model/slots.h"
+#include "platform/plat_fs.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#define MDL_MESSAGE_BUFFER 1024
+
+// Deepest chain of models loading inside one another. Kits nest a handful of
+// levels; the limit keeps a file from taking the stack with it.
+#define MDL_LOAD_DEPTH_MAX 64
+
+static const char *const mdlLoopText = "Child in child endless loop";
+
+// The files of the models being loaded, outermost first: the ancestors of the
+// model whose children are being resolved. A child whose file is one of them
+// would load without end, whatever name its link gives it ("./a", "sub/../a").
+typedef struct MdlFileId {
+    dev_t device;
+    ino_t inode;
+} MdlFileId;
+
+static MdlFileId mdlLoadChain[MDL_LOAD_DEPTH_MAX];
+static int mdlLoadDepth;
+
+// The file's identity; 0 when it cannot be read as a regular file.
+static int mdlFileIdentity(const char *path, MdlFileId *id) {
+    char fixed[MDL_PATH_SIZE];
+    if (!path || !nivoStrCopyN(path, fixed, sizeof fixed)) return 0;
+    platFixSeparators(fixed);
+    struct stat st;
+    if (stat(fixed, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    id->device = st.st_dev;
+    id->inode = st.st_ino;
+    return 1;
+}
+
+// A folder opens like a file here; it is no model file.
+static int mdlModelFileExists(const char *path) {
+    MdlFileId id;
+    return fileExists(path) && mdlFileIdentity(path, &id);
+}
+
+static int mdlFileInChain(const char *path) {
+    MdlFileId id;
+    if (!mdlFileIdentity(path, &id)) return 0;
+    for (int i = 0; i < mdlLoadDepth; i++)
+        if (mdlLoadChain[i].device == id.device && mdlLoadChain[i].inode == id.inode) return 1;
+    return 0;
+}
+
+static void mdlSetFormatted(const char *format, const char *a, const char *b) {
+    char message[MDL_MESSAGE_BUFFER];
+    if (b)
+        snprintf(message, sizeof message, format, a, b);
+    else
+        snprintf(message, sizeof message, format, a);
+    mdlSetError(message);
+}
+
+static void mdlSetLoopError(const char *linkName) {
+    mdlSetFormatted("%s: %s", mdlLoopText, linkName);
+}
+
+Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
+    mdlSetError(nullptr);
+    return mdlLoadModelFile(path, nullptr, reserved, folder);
+}
+
+Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const char *folder) {
+    (void)reserved;
+    if (!mdlModelFileExists(path)) {
+        mdlSetFormatted("could not find: %s", path ? path : "", nullptr);
+        return nullptr;
+    }
+    Model *model = mdlCreateModel(path, parent, folder);
+    if (!model) {
+        mdlSetFormatted("path too long: %s", path, nullptr);
+        return nullptr;
+    }
+    if (!mdlParseFile(model, path)) {
+        mdlFreeModel(model);
+        return nullptr;
+    }
+    int pushed =
+        mdlLoadDepth < MDL_LOAD_DEPTH_MAX && mdlFileIdentity(path, &mdlLoadChain[mdlLoadDepth]);
+    if (pushed) mdlLoadDepth++;
+    mdlResolveChildren(model);
+    if (pushed) mdlLoadDepth--;
+    return model;
+}
+
+// Letter case aside (A to Z), as model names are stored lower-cased.
+static int mdlSameNameAnyCase(const char *a, const char *b) {
+    for (;; a++, b++) {
+        char ca = *a >= 'A' && *a <= 'Z' ? (char)(*a - 'A' + 'a') : *a;
+        char cb = *b >= 'A' && *b <= 'Z' ? (char)(*b - 'A' + 'a') : *b;
+        if (ca != cb) return 0;
+        if (!ca) return 1;
+    }
+}
+
+static int mdlRepeatsAncestor(Model *model, const char *linkName) {
+    for (Model *m = model; m; m = mdlGetParent(m))
+        if (mdlSameNameAnyCase(linkName, m->name)) return 1;
+    return 0;
+}
+
+// Loads the link's child; 0 when the link is to be dropped.
+static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
+    const char *base = mdlMakeFilePath(model, link->name);
+    char path[MDL_PATH_SIZE];
+    if (!base || snprintf(path, sizeof path, "%s.mod", base) >= (int)sizeof path) return 0;
+    if (!mdlModelFileExists(path)) return 0;
+    if (mdlRepeatsAncestor(model, link->name) || mdlFileInChain(path) ||
+        mdlLoadDepth >= MDL_LOAD_DEPTH_MAX) {
+        mdlSetLoopError(link->name);
+        return 0;
+    }
+    // The child's own load leaves this model's tables alone, so link stays put.
+    link->model = mdlLoadModelFile(path, model, 0, nullptr);
+    return link->model != nullptr;
+}
+
+void mdlResolveChildren(Model *model) {
+    if (!model) return;
+    // One pass: a dropped link is removed in place and the others keep their
+    // slots, so starting again from the first link would only repeat the
+    // checks already passed.
+    MDL_FOR_EACH(ChildLink, link, &model->children) {
+        int keep = link->model != nullptr || mdlLoadLinkedChild(model, link);
+        for (Model *m = model; keep && m; m = mdlGetParent(m)) {
+            if (mdlFindLinkName(link->model, m->name) >= 0) {
+                mdlSetLoopError(link->name);
+                mdlFreeModel(link->model);
+                link->model = nullptr;
+                keep = 0;
+            }
+        }
+        if (!keep) nivoTableRemove(&model->children, link->id);
+    }
+    int first = 1;
+    MDL_FOR_EACH(ChildLink, link, &model->children) {
+        Matrix m;
+        nivoMatrixIdentity(m);
+        mdlLinkMatrix(link, m);
+        float a[3], b[3];
+        nivoMatrixTransformPoint(m, link->model->boundsMin, a);
+        nivoMatrixTransformPoint(m, link->model->boundsMax, b);
+        if (first && mdlPointCount(model) == 0) mdlSetBounds(model, a[0], a[1], a[2]);
+        first = 0;
+        mdlExtendBounds(model, a[0], a[1], a[2]);
+        mdlExtendBounds(model, b[0], b[1], b[2]);
+    }
+}
+
+int mdlFindLinkNameIn(ChildLink *link, const char *name, int *count) {
+    if (!link || !name || !count) return 0;
+    if (strcmp(link->name, name) == 0) return 1;
+    (*count)++;
+    if (!link->model) return 0;
+    MDL_FOR_EACH(ChildLink, inner, &link->model->children) {
+        if (mdlFindLinkNameIn(inner, name, count)) return 1;
+    }
+    return 0;
+}
+
+int mdlFindLinkName(Model *model, const char *name) {
+    if (!model || !name) return -1;
+    int count = 0;
+    MDL_FOR_EACH(ChildLink, link, &model->children) {
+        if (mdlFindLinkNameIn(link, name, &count)) return count;
+    }
+    return -1;
+}

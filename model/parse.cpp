@@ -1,0 +1,521 @@
+#include "model/parse.h"
+
+#include "core/matrix.h"
+#include "core/str.h"
+#include "core/tok.h"
+#include "model/build.h"
+#include "model/image.h"
+
+#include <math.h>
+#include <string.h>
+
+static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
+
+// A failing line: its message becomes the last one and the parse stops.
+static void mdlFail(const char *message) {
+    mdlSetError(message);
+    tokAbort();
+}
+
+// A failing line that leaves the last message as it was.
+static void mdlFailSilently(void) {
+    tokAbort();
+}
+
+static void mdlFailUnless(int ok) {
+    if (!ok) mdlFailSilently();
+}
+
+static int mdlIsNumber(int i) {
+    return tokIsInt(i) || tokIsFloat(i);
+}
+
+// ---- the file ----------------------------------------------------------------
+
+void mdlInitParseState(Model *model, ParseState *state) {
+    mdlSetError(nullptr);
+    if (!state) return;
+    memset(state, 0, sizeof *state);
+    state->model = model;
+    state->mode = PARSE_NONE;
+    if (model) model->version = 1.0f;
+}
+
+int mdlParseFile(Model *model, const char *path) {
+    if (!model || !path) return 0;
+    ParseState state;
+    mdlInitParseState(model, &state);
+    return tokParseFile(path, "#", 1, mdlParseLine, &state) != 0;
+}
+
+// ---- statements --------------------------------------------------------------
+
+int mdlParseImageAxis(int tokenIndex) {
+    static const char *const words[] = {"x", "y", "z", "-x", "-y", "-z"};
+    for (int i = 0; i < 6; i++)
+        if (tokIs(words[i], tokenIndex)) return i + 1;
+    mdlFail("Bad image axis definition");
+    return AXIS_NONE;
+}
+
+void mdlParseLayer(ParseState *state) {
+    int n = tokCount();
+    if (n < 6) {
+        mdlFail("Bad layer definition");
+        return;
+    }
+    nivoStrCopyN(tokString(1), state->layerName, sizeof state->layerName);
+    float r = tokFloat(2), g = tokFloat(3), b = tokFloat(4);
+    int singleSided = tokIs("singlesided", 5);
+    int mirror = 0, axis = AXIS_X;
+    if (n == 8 && tokIs("mirror", 6)) {
+        mirror = 1;
+        axis = mdlParseImageAxis(7);
+        if (!axis) return;
+    }
+    mdlFailUnless(mdlAddLayer(state->model, state->layerName, r, g, b, singleSided, mirror, axis));
+}
+
+void mdlParseTransparency(ParseState *state) {
+    if (tokCount() != 2) {
+        mdlFail("Bad transparency data");
+        return;
+    }
+    mdlFailUnless(mdlSetLayerTransparency(state->model, state->layerName, tokFloat(1)));
+}
+
+void mdlParseShader(ParseState *state) {
+    if (tokCount() != 3) {
+        mdlFail("Bad shader definition");
+        return;
+    }
+    mdlFailUnless(mdlAddShader(state->model, state->layerName, tokString(1), tokString(2)));
+}
+
+void mdlParseReflect(ParseState *state) {
+    if (tokCount() < 3) {
+        mdlFail("Bad reflection map definition");
+        return;
+    }
+    int kind = tokIs("add", 3) ? IMAGE_ADDITIVE : IMAGE_REFLECT;
+    int slot = mdlImageCount(state->model, state->layerName) + 1;
+    mdlFailUnless(
+        mdlSetImage(state->model, state->layerName, slot, tokString(1), kind, 0, 0, tokFloat(2)));
+}
+
+void mdlParseInvisible(ParseState *state) {
+    if (tokCount() < 4) {
+        mdlFail("Bad invisible data");
+        return;
+    }
+    float r = tokFloat(1), g = tokFloat(2), b = tokFloat(3);
+    int slot = tokCount() >= 5 ? tokInt(4) : 1;
+    // Colours may be written as 0..255 or as 0..1.
+    if (r > 1.0f || g > 1.0f || b > 1.0f) r *= mdlByteScale, g *= mdlByteScale, b *= mdlByteScale;
+    mdlFailUnless(mdlSetInvisibleColor(state->model, state->layerName, slot, r, g, b));
+}
+
+void mdlParseJoint(ParseState *state) {
+    int n = tokCount();
+    if (n < 6) {
+        mdlFail("Bad joint definition");
+        return;
+    }
+    float a = 1.0f, b = 1.0f, c = 1.0f;
+    if (n >= 7) a = tokFloat(6), b = tokFloat(7), c = tokFloat(8);
+    if (!mdlSetJoint(state->model, tokString(1), tokFloat(2), tokFloat(3), tokFloat(4),
+                     tokString(5), a, b, c)) {
+        mdlFailSilently();
+        return;
+    }
+    nivoStrCopyN(tokString(1), state->jointName, sizeof state->jointName);
+}
+
+// "none" as a file names no picture: the line leaves the slot as it is and
+// the load goes on.
+static int mdlNoFile(const char *file) {
+    return file && strcmp(file, "none") == 0;
+}
+
+static void mdlParseSlotImage(ParseState *state, int slot) {
+    int n = tokCount();
+    const char *file = tokString(2);
+    int kind = IMAGE_SMOOTH, axisU = AXIS_NONE, axisV = AXIS_NONE;
+    float strength = 1.0f;
+    int axes = 0, strengthToken = 0, needed = 4;
+    if (tokIs("smooth", 3) || tokIs("decal", 3)) {
+        kind = tokIs("smooth", 3) ? IMAGE_SMOOTH : IMAGE_DECAL;
+        axes = 1, needed = 6;
+        if (n > 6) strengthToken = 6;
+    } else if (tokIs("reflect", 3) || tokIs("additive", 3) || tokIs("normal", 3) ||
+               tokIs("cubemap", 3)) {
+        kind = tokIs("reflect", 3)    ? IMAGE_REFLECT
+               : tokIs("additive", 3) ? IMAGE_ADDITIVE
+               : tokIs("normal", 3)   ? IMAGE_NORMAL
+                                      : IMAGE_CUBEMAP;
+        if (n > 4) strengthToken = 4;
+    } else if (tokIs("displace", 3)) {
+        kind = IMAGE_DISPLACE;
+        axes = 1, needed = 7, strengthToken = 6;
+    } else if (tokIs("mirror", 3)) {
+        kind = IMAGE_MIRROR;
+    } else if (tokIs("alpha", 3)) {
+        kind = IMAGE_ALPHA;
+    }
+    if (n < needed) {
+        mdlFail("Bad image definition");
+        return;
+    }
+    if (axes) {
+        if (!(axisU = mdlParseImageAxis(4))) return;
+        if (!(axisV = mdlParseImageAxis(5))) return;
+    }
+    if (strengthToken) strength = tokFloat(strengthToken);
+    if (tokIs("invisible", 2)) {
+        mdlFailUnless(mdlSetInvisibleColor(state->model, state->layerName, slot, tokFloat(3),
+                                           tokFloat(4), tokFloat(5)));
+        return;
+    }
+    if (mdlNoFile(file)) return;
+    mdlFailUnless(
+        mdlSetImage(state->model, state->layerName, slot, file, kind, axisU, axisV, strength));
+}
+
+static void mdlParsePlainImage(ParseState *state) {
+    char file[TOK_TOKEN_SIZE];
+    nivoStrCopyN(tokString(1), file, sizeof file);
+    int axisU = mdlParseImageAxis(2);
+    if (!axisU) return;
+    int axisV = mdlParseImageAxis(3);
+    if (!axisV) return;
+    if (mdlNoFile(file)) return;
+    Model *model = state->model;
+    const char *layer = state->layerName;
+    int slot = mdlImageCount(model, layer) + 1;
+    if (slot > 1) {
+        int kind, oldU, oldV;
+        float oldStrength;
+        ImageData *before =
+            mdlGetImageInfo(model, layer, slot - 1, &kind, &oldU, &oldV, &oldStrength);
+        if (before && !before->fileName[0]) {
+            slot = slot - 1;
+        } else if (before && kind == IMAGE_REFLECT) {
+            // The reflection map moves up behind the plain image.
+            char reflection[MDL_NAME_SIZE];
+            nivoStrCopy(before->fileName, reflection);
+            if (!mdlSetImage(model, layer, slot - 1, file, IMAGE_SMOOTH, axisU, axisV, 1.0f) ||
+                !mdlSetImage(model, layer, slot, reflection, IMAGE_REFLECT, oldU, oldV,
+                             oldStrength))
+                mdlFailSilently();
+            return;
+        }
+    }
+    mdlFailUnless(mdlSetImage(model, layer, slot, file, IMAGE_SMOOTH, axisU, axisV, 1.0f));
+}
+
+void mdlParseImage(ParseState *state, int mirrorForm) {
+    if (mirrorForm) {
+        mdlFailUnless(
+            mdlSetImage(state->model, state->layerName, 1, tokString(1), IMAGE_MIRROR, 0, 0, 1.0f));
+        return;
+    }
+    if (tokCount() < 4) {
+        mdlFail("Bad image definition");
+        return;
+    }
+    int slot = tokInt(1);
+    if (slot >= 1 && slot <= 9)
+        mdlParseSlotImage(state, slot);
+    else
+        mdlParsePlainImage(state);
+}
+
+void mdlParseChild(ParseState *state) {
+    int n = tokCount();
+    if (n < 11) {
+        mdlFail("Bad child data");
+        return;
+    }
+    for (int i = 2; i <= 7; i++) {
+        if (!mdlIsNumber(i)) {
+            mdlFail("Bad child data");
+            return;
+        }
+    }
+    float rotation[9], scale[3];
+    const char *joint = nullptr;
+    if (n == 11) {
+        for (int i = 0; i < 3; i++) scale[i] = tokFloat(5 + i);
+        Matrix m;
+        // A rotation text is read whole, however long.
+        if (!nivoMatrixRotateParse(m, tokString(8), tokString(9), tokString(10))) {
+            mdlFail("Bad child data");
+            return;
+        }
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++) rotation[3 * r + c] = m[4 * r + c];
+    } else {
+        if (n < 17) {
+            mdlFail("Bad child data");
+            return;
+        }
+        for (int i = 0; i < 9; i++) rotation[i] = tokFloat(5 + i);
+        for (int i = 0; i < 3; i++) scale[i] = tokFloat(14 + i);
+        if (n > 17) joint = tokString(17);
+    }
+    mdlFailUnless(mdlAddChildLink(state->model, nullptr, tokString(1), tokFloat(2), tokFloat(3),
+                                  tokFloat(4), scale[0], scale[1], scale[2], rotation, joint,
+                                  1.0f));
+}
+
+void mdlParseCollide(ParseState *state) {
+    static const char *const shapes[] = {"box", "sphere", "capsule", "cylinder", "mesh", "plane"};
+    int n = tokCount();
+    int shape = 0;
+    for (int i = 0; i < 6 && n >= 18; i++)
+        if (tokIs(shapes[i], 2)) shape = i + 1;
+    if (!shape) {
+        mdlFail("Bad collide object definition");
+        return;
+    }
+    float rotation[9];
+    for (int i = 0; i < 9; i++) rotation[i] = tokFloat(9 + i);
+    float param1 = n > 18 ? tokFloat(18) : 1.0f;
+    float param2 = n > 19 ? tokFloat(19) : 0.0f;
+    float param3 = n > 20 ? tokFloat(20) : 0.0f; // nothing reads it
+    int param4 = n > 21 ? tokInt(21) : 1;
+    mdlFailUnless(mdlAddCollideObject(state->model, tokString(1), shape, tokFloat(3), tokFloat(4),
+                                      tokFloat(5), tokFloat(6), tokFloat(7), tokFloat(8), rotation,
+                                      param1, param2, param3, param4));
+}
+
+// ---- data lines --------------------------------------------------------------
+
+static void mdlParsePoint(ParseState *state, int n) {
+    if (tokCount() < 4) {
+        mdlFail("Bad point definition");
+        return;
+    }
+    mdlFailUnless(mdlStorePoint(state->model, n, tokFloat(1), tokFloat(2), tokFloat(3)));
+}
+
+// A colour value keeps the low 8 bits of its whole part: 256 reads 0, -1 255.
+static float mdlColorByte(float v) {
+    if (!isfinite(v)) return 0.0f;
+    double b = fmod(trunc((double)v), 256.0);
+    if (b < 0) b += 256.0;
+    return (float)b;
+}
+
+static void mdlParseColor(ParseState *state, int n) {
+    if (tokCount() != 5) {
+        mdlFail("Bad color definition");
+        return;
+    }
+    float c[4];
+    for (int i = 0; i < 4; i++) c[i] = mdlColorByte(tokFloat(1 + i));
+    if (c[0] > 1.0f || c[1] > 1.0f || c[2] > 1.0f)
+        for (int i = 0; i < 4; i++) c[i] *= mdlByteScale;
+    mdlFailUnless(mdlStoreColor(state->model, state->layerName, n, c[0], c[1], c[2], c[3]));
+}
+
+// Reads k point numbers from token first on; 0 when k is out of range.
+static int mdlReadPointNumbers(int first, int k, int *points) {
+    if (k < 1 || k > MDL_STRIP_MAX) return 0;
+    for (int i = 0; i < k; i++) points[i] = tokInt(first + i);
+    return 1;
+}
+
+static void mdlParseTriangles(ParseState *state, int form) {
+    int n = tokCount();
+    int first = 1, k, code, needed;
+    switch (form) {
+        case 0:
+            k = 3, code = 0, needed = 4;
+            break;
+        case 1:
+            k = 4, code = 0, needed = 5;
+            break;
+        case 2:
+            k = n - 1, code = 0, needed = 4;
+            break;
+        case 3:
+            k = 3, code = n > 4 ? tokInt(4) : 3, needed = 4;
+            break;
+        case 4:
+            k = 4, code = n > 5 ? tokInt(5) : 4, needed = 5;
+            break;
+        case 5:
+            first = 2, k = n - 2, code = tokInt(1), needed = 5;
+            break;
+        default:
+            mdlFail("Bad triangle definition");
+            return;
+    }
+    int points[MDL_STRIP_MAX];
+    if (n < needed || !mdlReadPointNumbers(first, k, points)) {
+        mdlFail("Bad triangle definition");
+        return;
+    }
+    // A refused strip is left out and the load goes on.
+    mdlAddStrip(state->model, state->layerName, k, points, code);
+}
+
+static void mdlParseLines(ParseState *state, int form) {
+    int n = tokCount();
+    int first, k, code, needed;
+    if (form == 2) {
+        first = 1, k = n - 1, code = 0, needed = 2;
+    } else if (form == 5) {
+        first = 2, k = n - 2, code = tokInt(1), needed = 4;
+    } else {
+        return; // another form is passed over
+    }
+    int points[MDL_STRIP_MAX];
+    if (n < needed || !mdlReadPointNumbers(first, k, points)) {
+        mdlFail("Bad line definition");
+        return;
+    }
+    mdlAddLineStrip(state->model, state->layerName, k, points, code);
+}
+
+static void mdlParseUvee(ParseState *state, int n) {
+    if (tokCount() != 3) {
+        mdlFail("Bad uvee definition");
+        return;
+    }
+    mdlFailUnless(
+        mdlAddUvee(state->model, state->layerName, state->uveeSlot, n, tokFloat(1), tokFloat(2)));
+}
+
+static void mdlParseNormal(ParseState *state, int n) {
+    float x, y, z;
+    if (tokCount() == 4) {
+        x = tokFloat(1), y = tokFloat(2), z = tokFloat(3);
+    } else if (tokCount() == 3) {
+        // By azimuth and elevation in degrees; the angle constant is the
+        // system's own, as in its matrices.
+        float a = (float)((double)tokFloat(1) / 360.0 * 6.2831854);
+        float b = (float)((double)tokFloat(2) / 360.0 * 6.2831854);
+        x = cosf(a), y = sinf(a), z = sinf(b);
+        if (z != 0.0f) {
+            if (z >= 0.999999f || z <= -0.999999f) {
+                x = y = 0.0f;
+            } else {
+                float cb = cosf(b);
+                x *= cb, y *= cb;
+            }
+        }
+    } else {
+        mdlFail("Bad normal definition");
+        return;
+    }
+    mdlFailUnless(mdlStoreNormal(state->model, state->layerName, state->surface, n, x, y, z));
+}
+
+static void mdlParseWeight(ParseState *state, int n) {
+    if (tokCount() != 2) {
+        mdlFail("Bad weight definition");
+        return;
+    }
+    mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, tokFloat(1)));
+}
+
+void mdlParseDataLine(ParseState *state) {
+    int n = tokInt(0);
+    switch (state->mode) {
+        case PARSE_POINTS:
+            mdlParsePoint(state, n);
+            break;
+        case PARSE_COLORS:
+            mdlParseColor(state, n);
+            break;
+        case PARSE_TRIANGLES:
+            mdlParseTriangles(state, n);
+            break;
+        case PARSE_UVEES:
+            mdlParseUvee(state, n);
+            break;
+        case PARSE_NORMALS:
+            mdlParseNormal(state, n);
+            break;
+        case PARSE_LINES:
+            mdlParseLines(state, n);
+            break;
+        case PARSE_WEIGHTS:
+            mdlParseWeight(state, n);
+            break;
+        default:
+            mdlFail("Bad point or triangle data");
+            break;
+    }
+}
+
+// ---- the dispatcher ----------------------------------------------------------
+
+static void mdlSectionNormals(ParseState *state) {
+    state->surface = 0;
+}
+static void mdlSectionSurface(ParseState *state) {
+    state->surface = 1;
+}
+static void mdlSectionUvees(ParseState *state) {
+    state->uveeSlot = tokCount() == 2 ? tokInt(1) : 1;
+}
+static void mdlStatementImage(ParseState *state) {
+    mdlParseImage(state, 0);
+}
+static void mdlStatementMirrorImage(ParseState *state) {
+    mdlParseImage(state, 1);
+}
+static void mdlStatementVersion(ParseState *state) {
+    state->model->version = tokFloat(1);
+}
+
+// mode -1 keeps the section open; run may be null.
+typedef struct MdlKeyword {
+    const char *word;
+    int mode;
+    void (*run)(ParseState *state);
+} MdlKeyword;
+
+static const MdlKeyword mdlKeywords[] = {
+    {"points", PARSE_POINTS, nullptr},
+    {"normals", PARSE_NORMALS, mdlSectionNormals},
+    {"surface", PARSE_NORMALS, mdlSectionSurface},
+    {"layer", PARSE_NONE, mdlParseLayer},
+    {"transparency", PARSE_NONE, mdlParseTransparency},
+    {"shader", PARSE_NONE, mdlParseShader},
+    {"reflect", PARSE_NONE, mdlParseReflect},
+    {"invisible", PARSE_NONE, mdlParseInvisible},
+    {"joint", PARSE_NONE, mdlParseJoint},
+    {"weights", PARSE_WEIGHTS, nullptr},
+    {"triangles", PARSE_TRIANGLES, nullptr},
+    {"lines", PARSE_LINES, nullptr},
+    {"goraud", PARSE_COLORS, nullptr},
+    {"gouraud", PARSE_COLORS, nullptr},
+    {"colors", PARSE_COLORS, nullptr},
+    {"uvees", PARSE_UVEES, mdlSectionUvees},
+    {"image", PARSE_NONE, mdlStatementImage},
+    {"mirrorimage", PARSE_NONE, mdlStatementMirrorImage},
+    {"child", PARSE_NONE, mdlParseChild},
+    {"collide", PARSE_NONE, mdlParseCollide},
+    {"path", PARSE_NONE, nullptr},
+    {"version", -1, mdlStatementVersion},
+};
+
+void mdlParseLine(void *user) {
+    ParseState *state = (ParseState *)user;
+    if (!state || !state->model) return;
+    if (tokIsInt(0)) {
+        mdlParseDataLine(state);
+        return;
+    }
+    for (const MdlKeyword &k : mdlKeywords) {
+        if (!tokIs(k.word, 0)) continue;
+        if (k.mode >= 0) state->mode = k.mode;
+        if (k.run) k.run(state);
+        return;
+    }
+    // Any other first token (a float too) leaves the line without effect.
+}
