@@ -1,0 +1,255 @@
+#include "app/actions.h"
+
+#include "app/bars.h"
+#include "app/frame.h"
+#include "app/game.h"
+#include "app/kitdb.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "core/alloc.h"
+#include "core/str.h"
+#include "core/tok.h"
+#include "toolkit/toolkit.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int appActionIndex = -1;
+static ActionStep *appStepTail;
+static float appDelays[4];
+
+void appStartActions(void) {
+    appActionIndex = -1;
+    appStepTail = nullptr;
+    for (float &d : appDelays) d = 0;
+}
+
+// The kind of a step line and the token count it must have; 0 when the line
+// is no step.
+static int stepKind(int *tokensOut) {
+    static const struct {
+        const char *word;
+        int kind, tokens;
+    } kinds[] = {{"xyz", STEP_XYZ, 10},  {"txyz", STEP_TXYZ, 11},          {"axis", STEP_AXIS, 12},
+                 {"also", STEP_ALSO, 4}, {"noreverse", STEP_NOREVERSE, 4}, {"move", STEP_MOVE, 10}};
+    for (const auto &k : kinds)
+        if (tokIs(k.word, 1)) {
+            *tokensOut = k.tokens;
+            return k.kind;
+        }
+    return 0;
+}
+
+static void addStep(App *a, int kind) {
+    ActionStep *s = (ActionStep *)nivoCalloc(1, sizeof(ActionStep));
+    s->kind = kind;
+    s->state = STEP_AT_START;
+    s->objectName = nivoStrDup(tokString(2));
+    if (kind == STEP_XYZ || kind == STEP_TXYZ || kind == STEP_AXIS || kind == STEP_MOVE) {
+        s->x = tokFloat(3);
+        s->y = tokFloat(4);
+        s->z = tokFloat(5);
+    }
+    if (kind == STEP_TXYZ || kind == STEP_AXIS) s->p = tokFloat(9);
+    if (kind == STEP_AXIS) s->q = tokFloat(10);
+    s->delayForward = appDelays[0];
+    s->delayBackward = appDelays[2];
+    if (!a->actions[appActionIndex]) {
+        a->actions[appActionIndex] = s;
+        a->actionCount++;
+    } else {
+        appStepTail->next = s;
+    }
+    appStepTail = s;
+}
+
+void appActionsLine(void *user) {
+    App *a = (App *)user;
+    int count = tokCount();
+    if (tokIs("set", 0)) return;
+    if (tokIs("{", 0) && count == 4 && tokIsInt(3) && tokInt(3) > 0) {
+        appActionIndex++;
+        return;
+    }
+    if (tokIs("delay", 1) && count == 7) {
+        for (int i = 0; i < 4; i++) appDelays[i] = tokFloat(2 + i);
+        return;
+    }
+    int needed = 0;
+    int kind = stepKind(&needed);
+    // Steps before the first header, and beyond the sixteenth action, have
+    // no list to go to.
+    if (kind && count == needed && appActionIndex >= 0 && appActionIndex < APP_MAX_ACTIONS)
+        addStep(a, kind);
+    for (float &d : appDelays) d = 0;
+}
+
+void appScaleActionDelays(void) {
+    for (int i = 0; i < APP_MAX_ACTIONS; i++) {
+        for (ActionStep *s = app.actions[i]; s; s = s->next) {
+            float m = fmaxf(fabsf(s->x), fmaxf(fabsf(s->y), fabsf(s->z)));
+            if (m > 0) {
+                s->delayForward *= 1.0f / m;
+                s->delayBackward *= 1.0f / m;
+            }
+        }
+    }
+}
+
+void appResetActions(void) {
+    for (int i = 0; i < APP_MAX_ACTIONS; i++)
+        for (ActionStep *s = app.actions[i]; s; s = s->next) {
+            s->state = STEP_AT_START;
+            s->progress = 0;
+        }
+}
+
+void appBuildPlayBar(void) {
+    AppLayout l = appLayout();
+    float m = app.width / 1024.0f * 10;
+    int x = (int)(l.b + 2 * m);
+    int y = (int)(app.height - (l.b + m));
+    appDeleteBottomScreen();
+    Screen *s = nivoCreateScreen("bottom", x, y, 0, l.b, l.b);
+    nivoSetScreenMargin(s, (int)m);
+    app.bottom = s;
+    appAddModeButtons(s);
+    appResetActions();
+    if (app.root) {
+        app.root->button =
+            nivoCreateButton(s, "toplevel", x, y, 0, l.b, l.b, appKitImagePath(app.root->key),
+                             nullptr, appActionButton);
+        nivoSetButtonAlpha(app.root->button, APP_FULL_ALPHA);
+    }
+    x = (int)(x + l.b + m);
+    for (int i = 0; i < app.actionCount; i++) {
+        char name[16], offName[32], onName[32], off[APP_PATH_SIZE], on[APP_PATH_SIZE];
+        snprintf(name, sizeof name, "%d", i);
+        snprintf(offName, sizeof offName, "off_action%d", i + 1);
+        snprintf(onName, sizeof onName, "on_action%d", i + 1);
+        nivoStrCopyN(appKitImagePath(offName), off, sizeof off);
+        nivoStrCopyN(appKitImagePath(onName), on, sizeof on);
+        Button *b = nivoCreateToggleButton(s, name, x, y, 0, l.b, l.b, off, on, appActionButton, 0);
+        nivoSetButtonAlpha(b, APP_FULL_ALPHA);
+        nivoSlideButtonInRandom(b);
+        x = (int)(x + l.b + m);
+    }
+    nivoLayoutScreen(s);
+}
+
+void appActionButton(const char *name) {
+    appPlaySound(SOUND_SELECT);
+    if (name && strcmp(name, "toplevel") == 0) {
+        appResetActions();
+        appShowLoadingBar();
+        app.pendingBar = PENDING_PLAY;
+        appGoTo(app.root, 1);
+        return;
+    }
+    int n = name ? atoi(name) : -1;
+    if (n >= 0 && n < app.actionCount) {
+        for (ActionStep *s = app.actions[n]; s; s = s->next) {
+            if (s->state == STEP_AT_START || s->state == STEP_BACKWARDS)
+                s->state = STEP_FORWARDS;
+            else
+                s->state = STEP_BACKWARDS;
+            s->lastTime = (float)appNow();
+            s->waited = 0;
+        }
+    }
+    appDisplay();
+}
+
+// What the step applied last did, repeated by an also step.
+typedef struct AppliedMotion {
+    int kind;
+    float amounts[3];
+    char texts[3][16];
+    MdlVec3 origin;
+    float axisPoint[3];
+} AppliedMotion;
+
+static int stepModel(const ActionStep *s) {
+    if (!s->objectName) return 0;
+    int id = mdlFindIdByName(&app.renderer, s->objectName);
+    if (!id) {
+        char loose[APP_PATH_SIZE];
+        snprintf(loose, sizeof loose, "l_%s", s->objectName);
+        id = mdlFindIdByName(&app.renderer, loose);
+    }
+    return id;
+}
+
+void appAnimateActions(void) {
+    Renderer *r = &app.renderer;
+    AppliedMotion last = {};
+    for (int i = 0; i < app.actionCount; i++) {
+        int noReverse = 0;
+        for (ActionStep *s = app.actions[i]; s; s = s->next) {
+            if (s->kind == STEP_NOREVERSE) {
+                noReverse = 1;
+                continue;
+            }
+            if (s->state != STEP_FORWARDS && s->state != STEP_BACKWARDS) continue;
+            float direction = s->state == STEP_FORWARDS ? 1.0f : -1.0f;
+            int id = stepModel(s);
+            if (!id) continue;
+            float now = (float)appNow();
+            int k = s->kind;
+            mdlClearSelection(r);
+            mdlSelect(r, id);
+            float dt = (now - s->lastTime) * 0.0015f;
+            s->lastTime = now;
+            if (dt == 0) continue;
+            dt *= direction;
+            if (s->state == STEP_FORWARDS) {
+                if (s->waited < s->delayForward)
+                    s->waited += dt;
+                else
+                    s->progress += dt;
+            } else {
+                if (s->waited < s->delayBackward)
+                    s->waited -= dt;
+                else
+                    s->progress += dt;
+            }
+            if (s->progress > 1) {
+                s->progress = noReverse ? 0 : 1;
+                s->state = noReverse ? STEP_AT_START : STEP_AT_END;
+            }
+            if (s->progress < 0) {
+                s->progress = 0;
+                s->state = STEP_AT_START;
+            }
+
+            if (k == STEP_ALSO) {
+                // An also step repeats the motion applied just before it; with
+                // none before it there is nothing to repeat.
+                k = last.kind;
+                if (!k) continue;
+                if (k == STEP_TXYZ || k == STEP_AXIS)
+                    mdlSetDragOrigin(r, last.origin.x, last.origin.y, last.origin.z);
+                if (k == STEP_AXIS)
+                    mdlDragTo(r, last.axisPoint[0], last.axisPoint[1], last.axisPoint[2]);
+            } else {
+                last.amounts[0] = s->x * s->progress;
+                last.amounts[1] = s->y * s->progress;
+                last.amounts[2] = s->z * s->progress;
+                for (int a = 0; a < 3; a++)
+                    snprintf(last.texts[a], sizeof last.texts[a], "%d", (int)last.amounts[a]);
+                if (k == STEP_TXYZ || k == STEP_AXIS) mdlDragOriginAtPoint(r, (int)s->p);
+                if (k == STEP_AXIS)
+                    mdlDragToPoint(r, (int)s->q, &last.axisPoint[0], &last.axisPoint[1],
+                                   &last.axisPoint[2]);
+            }
+            if (k == STEP_MOVE)
+                mdlMoveSelected(r, last.amounts[0], last.amounts[1], last.amounts[2], 0);
+            else
+                mdlRotateSelected(r, last.texts[0], last.texts[1], last.texts[2], 0);
+            last.kind = k;
+            last.origin = mdlGetDragOrigin(r);
+        }
+    }
+}

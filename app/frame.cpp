@@ -1,0 +1,242 @@
+#include "app/frame.h"
+
+#include "app/actions.h"
+#include "app/bars.h"
+#include "app/game.h"
+#include "app/options.h"
+#include "app/screens.h"
+#include "core/matrix.h"
+#include "toolkit/toolkit.h"
+
+#include <GL/gl.h>
+#include <math.h>
+#include <stdio.h>
+
+static int appLastX, appLastY;
+static float appLastEventTime;
+
+static void drag(const AppEvent *e, float dt) {
+    if (e->button == 0) return;
+    float dx = (float)(e->x - appLastX), dy = (float)(e->y - appLastY);
+    switch (app.dragMode) {
+        case DRAG_ROTATE: {
+            float limit = 120 * dt;
+            dx = fmaxf(-limit, fminf(limit, dx * 0.5f));
+            dy = fmaxf(-limit, fminf(limit, dy * 0.5f));
+            nivoRotateView(dx, dy);
+            break;
+        }
+        case DRAG_PAN:
+            nivoPanView(dx * 0.5f, dy * 0.5f);
+            break;
+        case DRAG_ZOOM:
+            nivoZoomView(dy * 0.5f);
+            break;
+        case DRAG_MOVE_X:
+        case DRAG_MOVE_Y:
+        case DRAG_MOVE_Z: {
+            // The pointer movement projected onto the screen image of the
+            // world axis; the screen's y runs downward.
+            int a = app.dragMode - DRAG_MOVE_X;
+            float m[16];
+            nivoGetModelviewMatrix(m);
+            float d = (m[a] * dx - m[4 + a] * dy) * nivoGetZoom() * 1.5f;
+            float amount[3] = {0, 0, 0};
+            amount[a] = d;
+            appDragPart(app.partModel, amount[0], amount[1], amount[2]);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+static void mouseButton(const AppEvent *e) {
+    appLastX = e->x;
+    appLastY = e->y;
+    if (e->button == 0) {
+        if (app.savedDragMode) {
+            app.dragMode = app.savedDragMode;
+            app.savedDragMode = DRAG_NONE;
+        }
+        return;
+    }
+    if (app.dragMode >= DRAG_MOVE_X) return;
+    if (e->button == 2 || e->button == 3) {
+        app.savedDragMode = app.dragMode;
+        app.dragMode = e->button == 2 ? DRAG_PAN : DRAG_ZOOM;
+    }
+}
+
+static void reshape(void) {
+    int w = 0, h = 0;
+    nivoQueryWindowSize(&w, &h);
+    printf("Width: %d, Height: %d\n", w, h);
+    int wasPlacing = app.placing;
+    if (app.splash) {
+        appShowSplash();
+        appAddStartButton();
+    } else {
+        appBuildScreens();
+    }
+    appDefaultViewOptions();
+    appShowLoadingBar();
+    if (!app.loading) {
+        appRebuildBar();
+        if (wasPlacing) {
+            app.placing = 1;
+            if (!app.menuOpen)
+                for (Button *b : app.stickyButtons) nivoShowButton(b, 1);
+        }
+    }
+}
+
+void appHandleEvent(AppEvent *event) {
+    float now = (float)nivoGetTime();
+    float dt = (now - appLastEventTime) * 0.015f;
+    appLastEventTime = now;
+    switch (event->type) {
+        case 1:
+            drag(event, dt);
+            appLastX = event->x;
+            appLastY = event->y;
+            break;
+        case 2:
+            mouseButton(event);
+            break;
+        case 3:
+            if (event->key == 27) appExit(nullptr);
+            if (event->key == 32) {
+                app.fullScreen = !app.fullScreen;
+                nivoSetFullScreen(app.fullScreen);
+            }
+            break;
+        case 5:
+            reshape();
+            break;
+        case 6:
+        case 7:
+            appDisplay();
+            break;
+        case 8:
+            if (event->value == 0) {
+                if (app.savedDragMode) {
+                    app.dragMode = app.savedDragMode;
+                    app.savedDragMode = DRAG_NONE;
+                }
+            } else {
+                nivoZoomView(event->value * 0.5f);
+                if (app.dragMode != DRAG_ZOOM) app.savedDragMode = app.dragMode;
+                app.dragMode = DRAG_ZOOM;
+            }
+            break;
+        case 9:
+            app.dragMode = app.dragMode == DRAG_ROTATE ? DRAG_PAN : DRAG_ROTATE;
+            break;
+        case 11:
+            appResetScene();
+            break;
+        case 12:
+            appRestart();
+            break;
+        default:
+            break;
+    }
+}
+
+// Places each axis handle over one end of its axis, unit beyond the part.
+static void placeHandles(void) {
+    int h = appButtonSize(app.width / 1024.0f * 64) >> 1;
+    for (int a = 0; a < 3; a++) {
+        for (int end = 0; end < 2; end++) {
+            float p[3] = {app.offset[0], app.offset[1], app.offset[2]};
+            p[a] += end ? app.unit : -app.unit;
+            float w[3];
+            mdlProject(p, w);
+            nivoSetButtonPosition(app.axisHandles[2 * a + end], (int)w[0] - h, (int)w[1] - h, 3);
+        }
+    }
+}
+
+void appDisplay(void) {
+    nivoSpinView(0.9f);
+    appAnimateActions();
+    nivoClearScreen();
+    appGoTo(nullptr, 1);
+
+    for (int i = 0; i < 3; i++)
+        nivoSetButtonAlpha(app.modeButtons[i], i + 1 == app.mode ? APP_FULL_ALPHA : APP_DIM_ALPHA);
+    nivoSetButtonAlpha(app.rotateButton, APP_DIM_ALPHA);
+    nivoSetButtonAlpha(app.panButton, APP_DIM_ALPHA);
+    nivoSetButtonAlpha(app.zoomButton, APP_DIM_ALPHA);
+    for (int a = 0; a < 3; a++) {
+        nivoSetButtonAlpha(app.stickyButtons[a], APP_DIM_ALPHA);
+        if (app.inPlace[a]) nivoShowButton(app.stickyButtons[a], 0);
+    }
+
+    // Move on to the next axis not yet in place, and to rotate when all are.
+    if (app.dragMode == DRAG_MOVE_X && app.inPlace[0]) app.dragMode = DRAG_MOVE_Y;
+    if (app.dragMode == DRAG_MOVE_Y && app.inPlace[1]) app.dragMode = DRAG_MOVE_Z;
+    if (app.dragMode == DRAG_MOVE_Z && app.inPlace[2]) app.dragMode = DRAG_MOVE_X;
+    if (app.dragMode == DRAG_MOVE_X && app.inPlace[0]) app.dragMode = DRAG_MOVE_Y;
+    if (app.dragMode == DRAG_MOVE_Y && app.inPlace[1]) app.dragMode = DRAG_ROTATE;
+
+    Button *current[7] = {nullptr,
+                          app.rotateButton,
+                          app.panButton,
+                          app.zoomButton,
+                          app.stickyButtons[0],
+                          app.stickyButtons[1],
+                          app.stickyButtons[2]};
+    if (app.dragMode >= DRAG_ROTATE && app.dragMode <= DRAG_MOVE_Z)
+        nivoSetButtonAlpha(current[app.dragMode], APP_FULL_ALPHA);
+
+    appSetProjection();
+    glPushMatrix();
+    nivoTranslateToCentre();
+    mdlSetCameraMatrix(&app.renderer, nivoGetRotationMatrix());
+    mdlDrawScene(&app.renderer);
+    glPopMatrix();
+
+    for (Button *h : app.axisHandles) {
+        nivoShowButton(h, 0);
+        nivoSetButtonAlpha(h, APP_DIM_ALPHA);
+    }
+    if (app.placing) {
+        for (int a = 0; a < 3; a++) {
+            if (app.inPlace[a]) continue;
+            for (int end = 0; end < 2; end++) {
+                nivoShowButton(app.axisHandles[2 * a + end], 1);
+                if (app.dragMode == DRAG_MOVE_X + a)
+                    nivoSetButtonAlpha(app.axisHandles[2 * a + end], APP_FULL_ALPHA);
+            }
+        }
+        appSetProjection();
+        placeHandles();
+        if (app.inPlace[0] && app.inPlace[1] && app.inPlace[2]) appGluePart(nullptr);
+    }
+    nivoEndFrame();
+}
+
+void appResetCamera(void) {
+    nivoSetViewRadius(100, 0);
+    mdlSetSceneSize(&app.renderer, 100);
+    nivoSetViewCentre(0, 0, 0);
+    mdlSetSceneCentre(&app.renderer, 0, 0, 0);
+}
+
+void appFitView(void) {
+    nivoSetViewRadius(mdlSceneSize(&app.renderer), 0);
+}
+
+void appSetProjection(void) {
+    nivoSetProjection();
+}
+
+void appResetScene(void) {
+    nivoResetView();
+    appResetCamera();
+    appResetActions();
+    appDefaultViewOptions();
+    mdlReset(&app.renderer, 1);
+}

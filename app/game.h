@@ -1,0 +1,29 @@
+// game: the build game. The user works inside one assembly whose parts load
+// into the scene one per frame; a chosen part is shown scattered from its
+// home with the axis gizmo and handles, dragged back axis by axis, snapped
+// within 1 per cent of the handle distance, and glued; a finished assembly
+// hands over to its parent. Also serves paint and play mode's going-to.
+// Needs: app, kitdb, state, bars, screens, frame, options, actions, paint,
+// render, toolkit.
+#pragma once
+
+#include "app/kitdb.h"
+
+#define APP_GIZMO_SCALE_FLOOR  0.25f
+#define APP_GIZMO_SCALE_FACTOR 1.25f
+#define APP_HANDLE_FACTOR      1.2f
+#define APP_SCATTER_RADIUS     0.7f
+#define APP_SNAP_TOLERANCE     0.01f
+
+void appGoTo(KitRecord *record, int reload);
+void appLoadQueued(KitRecord *record);
+void appStartPart(KitRecord *record);
+float appRandomRange(float a, float b);
+void appMoveModel(int modelId, float dx, float dy, float dz);
+void appDragPart(int modelId, float dx, float dy, float dz);
+void appGluePart(const char *name);
+void appRestart(void);
+void appReloadPart(void);
+void appPartButton(const char *name);
+// The next record the load queue loads, or null.
+KitRecord *appQueuedRecord(void);

@@ -1,0 +1,22 @@
+// The program entry: the banner and mouse help, start-up, the first screens,
+// the saved progress, the kit from its root, then the window system's loop.
+#include "app/app.h"
+#include "app/game.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "toolkit/toolkit.h"
+
+#include <stdio.h>
+
+int main(int argc, char **argv) {
+    printf("%s (%s) v%s %s\n", APP_NAME, APP_EDITION, APP_VERSION,
+           "an interactive model kit: build it, paint it, play it");
+    printf("\nLeft mouse = Rotate\nMiddle mouse = Pan\nRight mouse = Zoom\n");
+    appInit(argc, argv);
+    appShowSplash();
+    appBuildScreens();
+    appLoadState();
+    appRestart();
+    nivoMainLoop();
+    return 0;
+}

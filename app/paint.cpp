@@ -1,0 +1,205 @@
+#include "app/paint.h"
+
+#include "app/bars.h"
+#include "app/frame.h"
+#include "app/game.h"
+#include "app/kitdb.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "core/file.h"
+#include "core/str.h"
+#include "platform/plat_fs.h"
+#include "toolkit/toolkit.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char *kFolderTextures = "textures";
+static const char *kFolderBonus = "bonus";
+
+// "Every entry whose name has at least 4 characters and ends in tga."
+static int isReplacementImage(const char *name) {
+    size_t n = strlen(name);
+    return n >= 4 && strcmp(name + n - 3, "tga") == 0;
+}
+
+int appIsKitFileName(const char *name) {
+    if (!name || !name[0]) return 0;
+    if (platIsSeparator(name[0])) return 0;
+    if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) &&
+        name[1] == ':')
+        return 0;
+    const char *p = name;
+    while (*p) {
+        const char *end = p;
+        while (*end && !platIsSeparator(*end)) end++;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return 0;
+        p = *end ? end + 1 : end;
+    }
+    return 1;
+}
+
+// A file of the kit folder: kit folder, separator, name. Empty when too long.
+static void kitFile(const char *kitFolder, const char *name, char *out, size_t size) {
+    int n = snprintf(out, size, "%s%s%s", kitFolder, PLAT_SEPARATOR_TEXT, name);
+    if (n < 0 || (size_t)n >= size) out[0] = 0;
+}
+
+void appBuildPaintBar(void) {
+    if (!app.part || appChildCount(app.part) > 0) return;
+    char kitFolder[APP_PATH_SIZE];
+    nivoStrCopyN(appKitPath(nullptr), kitFolder, sizeof kitFolder);
+    AppLayout l = appLayout();
+    int x = app.barNextX;
+    int y = (int)(app.height - l.b - l.mp);
+    if (!app.partModel) return;
+    mdlClearSelection(&app.renderer);
+    mdlSelect(&app.renderer, app.partModel);
+    Model *model = mdlSelectedModel(&app.renderer);
+    if (!model) return;
+    const char *listed = mdlListImageFiles(model);
+    if (!listed) return;
+    // The list is one text, every name preceded by a blank. A name the bar
+    // shows already gets no second button; the last name is checked against
+    // every screen and does not move x on.
+    char *list = nivoStrDup(listed);
+    char *p = list[0] == ' ' ? list + 1 : list;
+    while (*p) {
+        char *end = strchr(p, ' ');
+        int last = end == nullptr;
+        if (end) *end = 0;
+        const char *name = p;
+        int shown = last ? nivoFindButton(name) != nullptr
+                         : nivoFindScreenButton(name, "bottom") != nullptr;
+        if (name[0] && !shown) {
+            char image[APP_PATH_SIZE];
+            kitFile(kitFolder, name, image, sizeof image);
+            Button *b = nivoCreateButton(app.bottom, name, x, y, 0, l.s, l.s, image, nullptr,
+                                         appPaintImageButton);
+            nivoSetButtonAlpha(b, APP_DIM_ALPHA);
+            nivoSlideButtonInRandom(b);
+            if (!last) x = (int)(x + l.s + l.mp);
+        }
+        if (last) break;
+        p = end + 1;
+    }
+    free(list);
+    nivoLayoutScreen(app.bottom);
+}
+
+void appPaintImageButton(const char *name) {
+    appPlaySound(SOUND_SELECT);
+    appMenuButton("close");
+    free(app.paintImage);
+    app.paintImage = nivoStrDup(name);
+    appOpenBucket();
+    appDisplay();
+}
+
+void appOpenBucket(void) {
+    appPlaySound(SOUND_SELECT);
+    Button *chosen = app.paintImage ? nivoFindButton(app.paintImage) : nullptr;
+    if (!chosen) return;
+    int x0 = 0, y0 = 0, depth = 0;
+    nivoGetButtonPosition(chosen, &x0, &y0, &depth);
+    nivoSetButtonAlpha(chosen, APP_FULL_ALPHA);
+    AppLayout l = appLayout();
+    int y = (int)(app.height - (l.b + l.mp) - 2 * (l.s + l.mp));
+    nivoDeleteScreen("bucket");
+    app.bucketScreen = nivoCreateScreen("bucket", x0, y, 0, l.s, l.s);
+    nivoSetScreenMargin(app.bucketScreen, l.m);
+    app.bucketX = x0;
+    app.bucketY = y;
+    app.bucketCount = appCountImages(kFolderTextures) + appCountImages(kFolderBonus);
+    app.bucketIndex = 0;
+    app.bucketStep = (int)(l.s + l.mp);
+    app.bucketRows = app.height <= 320 ? 2 : app.height <= 640 ? 3 : 4;
+    float x = (float)x0;
+    while (l.s + l.mp < x) x = (float)(int)(x - (l.s + l.mp));
+    app.bucketRowX = (int)x;
+    int gx = (int)x, gy = y;
+    appFillBucket(kFolderTextures, &gx, &gy);
+    appFillBucket(kFolderBonus, &gx, &gy);
+    nivoLayoutScreen(app.bucketScreen);
+}
+
+int appCountImages(const char *folder) {
+    char **list = fileListDir(appAppPath("falvane", folder));
+    if (!list) return 0;
+    int n = 0;
+    for (char **p = list; *p; p++) n += isReplacementImage(*p);
+    fileFreeList(list);
+    return n;
+}
+
+void appFillBucket(const char *folder, int *x, int *y) {
+    AppLayout l = appLayout();
+    int perRow = app.bucketRows ? app.bucketCount / app.bucketRows : 0;
+    char folderPath[APP_PATH_SIZE];
+    nivoStrCopyN(appAppPath("falvane", folder), folderPath, sizeof folderPath);
+    char **list = fileListDir(folderPath);
+    if (!list) return;
+    int bonus = strcmp(folder, kFolderBonus) == 0;
+    for (char **p = list; *p; p++) {
+        const char *entry = *p;
+        if (!isReplacementImage(entry)) continue;
+        char image[APP_PATH_SIZE], name[APP_PATH_SIZE];
+        kitFile(folderPath, entry, image, sizeof image);
+        snprintf(name, sizeof name, "bucket.%s", entry);
+        float alpha = APP_DIM_ALPHA;
+        if (app.paintImage && strcmp(entry, app.paintImage) == 0) {
+            Button *copy = nivoCreateButton(app.bucketScreen, name, app.bucketX,
+                                            (int)(app.bucketY + l.s + l.mp), 0, l.s, l.s, image,
+                                            nullptr, appPickTexture);
+            nivoSetButtonAlpha(copy, APP_FULL_ALPHA);
+            alpha = APP_FULL_ALPHA;
+        }
+        Button *b = nivoCreateButton(app.bucketScreen, name, *x, *y, 0, l.s, l.s, image, nullptr,
+                                     bonus ? appPickBonus : appPickTexture);
+        nivoSetButtonAlpha(b, alpha);
+        nivoSlideButtonInRandom(b);
+        app.bucketIndex++;
+        *x += app.bucketStep;
+        if (app.bucketIndex >= perRow) {
+            *x = app.bucketRowX;
+            *y -= app.bucketStep;
+            app.bucketIndex = 0;
+        }
+    }
+    fileFreeList(list);
+}
+
+static void pick(const char *folder, const char *name) {
+    appPlaySound(SOUND_SELECT);
+    const char *file = name && strlen(name) > 7 ? name + 7 : "";
+    appCopyImage(folder, file, 0, app.paintImage);
+    nivoShowScreen(app.bucketScreen, 0);
+    appReloadPart();
+    appDisplay();
+}
+
+void appPickTexture(const char *name) {
+    pick(kFolderTextures, name);
+}
+void appPickBonus(const char *name) {
+    pick(kFolderBonus, name);
+}
+
+int appCopyImage(const char *folder, const char *file, int reserved, const char *target) {
+    (void)reserved;
+    char source[APP_PATH_SIZE], destination[APP_PATH_SIZE];
+    kitFile(appAppPath("falvane", folder), file ? file : "", source, sizeof source);
+    // A texture name comes from a model file that anyone may have written:
+    // it may only ever name a file inside the kit folder.
+    if (!appIsKitFileName(target)) {
+        printf("Paint target refused (outside the kit folder): %s\n", target ? target : "(none)");
+        return 0;
+    }
+    nivoStrCopyN(appKitPath(target), destination, sizeof destination);
+    int ok = source[0] && destination[0] && fileCopyReplace(source, destination);
+    printf("Copying %s\n", file ? file : "");
+    printf("Source %s\n", source);
+    printf("Target %s\n", destination);
+    return ok;
+}

@@ -1,0 +1,37 @@
+// screens: the screens that stay for the whole run: the splash, the
+// full-window "screen" of the axis handles, "topleft" with the menu button
+// and the menu, "topright" with the drag-mode buttons; the layout units from
+// which every application screen takes its positions; the menu's logic and
+// the actions of its full-screen, web and exit buttons.
+// Needs: app, state, game, bars, toolkit, platform/plat_web.
+#pragma once
+
+#include "app/app.h"
+
+// The two web pages of the menu. Each is also its button's name.
+#ifndef TESSARY_WEB_ADDRESS_1
+#define TESSARY_WEB_ADDRESS_1 "https://tessary.example.org/"
+#endif
+#ifndef TESSARY_WEB_ADDRESS_2
+#define TESSARY_WEB_ADDRESS_2 "https://glimmerway.example.org/"
+#endif
+
+// Layout units from the window width w: m' = w / 1024 x 10, m = trunc(m'),
+// b = appButtonSize(w / 1024 x 128), s = appButtonSize(w / 1024 x 64).
+typedef struct AppLayout {
+    float mp;
+    int m, b, s;
+} AppLayout;
+
+AppLayout appLayout(void);
+int appButtonSize(float v);
+void appShowSplash(void);
+void appAddStartButton(void);
+void appCloseSplash(const char *name);
+void appBuildScreens(void);
+void appMenuButton(const char *name);
+void appFullScreenButton(const char *name);
+void appLeaveFullScreen(void);
+void appOpenWeb(const char *name);
+void appExit(const char *name);
+void appLockedOptionButton(const char *name);

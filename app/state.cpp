@@ -1,0 +1,130 @@
+#include "app/state.h"
+
+#include "core/alloc.h"
+#include "core/file.h"
+#include "core/str.h"
+#include "platform/plat_sound.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static SoundCache *appSoundCache;
+
+void appClearPlaced(KitRecord *first) {
+    for (KitRecord *r = first; r; r = r->nextSibling) {
+        r->placed = 0;
+        appClearPlaced(r->firstChild);
+    }
+}
+
+int appPackPlaced(const KitRecord *first, unsigned char *buffer) {
+    int n = 0;
+    for (const KitRecord *r = first; r; r = r->nextSibling) {
+        n += appPackPlaced(r->firstChild, buffer + n);
+        buffer[n++] = (unsigned char)r->placed;
+    }
+    return n;
+}
+
+int appUnpackPlaced(KitRecord *first, const unsigned char *buffer) {
+    int n = 0;
+    for (KitRecord *r = first; r; r = r->nextSibling) {
+        n += appUnpackPlaced(r->firstChild, buffer + n);
+        r->placed = buffer[n++];
+    }
+    return n;
+}
+
+static unsigned char byteSum(const unsigned char *bytes, int count) {
+    unsigned sum = 0;
+    for (int i = 0; i < count; i++) sum += bytes[i];
+    return (unsigned char)sum;
+}
+
+int appSaveState(void) {
+    static int toldTooLarge;
+    if (!app.root) return 0;
+    int records = appRecordCount(app.root);
+    if (records > APP_STATE_MAX_RECORDS) {
+        if (!toldTooLarge)
+            printf("Progress not saved: the kit has %d parts, at most %d can be kept\n", records,
+                   APP_STATE_MAX_RECORDS);
+        toldTooLarge = 1;
+        return 0;
+    }
+    unsigned char buffer[APP_STATE_SIZE];
+    buffer[0] = 1;
+    buffer[2] = (unsigned char)app.difficulty;
+    int n = appPackPlaced(app.root, buffer + 3);
+    buffer[1] = byteSum(buffer + 2, n);
+    return fileReplaceAll(appKitPath(APP_STATE_FILE), buffer, n + 2);
+}
+
+void appLoadState(void) {
+    const char *path = appKitPath(APP_STATE_FILE);
+    if (!app.root || !fileExists(path)) return;
+    int size = 0;
+    unsigned char *bytes = fileReadAll(path, &size);
+    if (!bytes) return;
+    // A file for a smaller tree would leave flags unread: it is ignored whole.
+    int needed = 2 + appRecordCount(app.root); // version, sum, difficulty, n - 1 flags
+    if (size >= 3 && size >= needed && bytes[0] == 1 && bytes[1] == byteSum(bytes + 2, size - 2)) {
+        app.difficulty = bytes[2];
+        appUnpackPlaced(app.root->firstChild, bytes + 3);
+    }
+    free(bytes);
+}
+
+void appPlaySound(int effect) {
+    switch (effect) {
+        case SOUND_SELECT:
+            appPlayWav(appAudioPath("select.wav"), 1);
+            break;
+        case SOUND_MOVED:
+            appPlayWav(appAudioPath("moved.wav"), 1);
+            break;
+        case SOUND_DONE:
+            appStopSound();
+            appPlayWav(appAudioPath("done.wav"), 1);
+            break;
+        case SOUND_INPLACE:
+            appStopSound();
+            appPlayWav(appAudioPath("inplace.wav"), 1);
+            break;
+        default:
+            break;
+    }
+}
+
+// The cached file image of a path, read and added when there is room.
+static int cachedSound(const char *path) {
+    SoundCache *c = appSoundCache;
+    for (int i = 0; i < c->count; i++)
+        if (strcmp(c->paths[i], path) == 0) return i;
+    if (c->count >= APP_SOUND_CACHE_SIZE) return -1;
+    int size = 0;
+    unsigned char *image = fileReadAll(path, &size);
+    if (!image) return -1;
+    c->paths[c->count] = nivoStrDup(path);
+    c->images[c->count] = image;
+    c->sizes[c->count] = size;
+    return c->count++;
+}
+
+int appPlayWav(const char *path, int useCache) {
+    if (!appSoundCache) appSoundCache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
+    if (!path) return 0;
+    int slot = useCache ? cachedSound(path) : -1;
+    if (slot >= 0)
+        return platSoundPlayMemory(appSoundCache->images[slot], appSoundCache->sizes[slot]);
+    return platSoundPlayFile(path);
+}
+
+void appStopSound(void) {
+    platSoundStop();
+}
+
+const SoundCache *appSoundCacheState(void) {
+    return appSoundCache;
+}

@@ -1,0 +1,88 @@
+#include "app/state.h"
+
+#include "platform/plat_sound.h"
+#include "tests/support/testfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> wavTone(int milliseconds, double hz) {
+    const int rate = 22050;
+    int samples = rate * milliseconds / 1000;
+    std::vector<unsigned char> w;
+    auto u32 = [&](unsigned v) {
+        for (int i = 0; i < 4; i++) w.push_back((unsigned char)(v >> (8 * i)));
+    };
+    auto u16 = [&](unsigned v) {
+        w.push_back((unsigned char)v);
+        w.push_back((unsigned char)(v >> 8));
+    };
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + samples * 2);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    u32(samples * 2);
+    for (int i = 0; i < samples; i++) u16((unsigned)(short)(8000 * sin(i * hz * 6.2831853 / rate)));
+    return w;
+}
+
+// The four effects in an audio folder of the scratch folder, played on SDL's
+// dummy device, which runs at real speed without sound hardware.
+struct Sounds : ::testing::Test {
+    TestDir dir;
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!platSoundAvailable()) GTEST_SKIP() << "no dummy audio driver";
+        makeDirs(dir.at("audio"));
+        int hz = 300;
+        for (const char *name : {"select.wav", "moved.wav", "done.wav", "inplace.wav"})
+            writeBytes(dir.at(std::string("audio/") + name), wavTone(700, hz += 100));
+        app.appFolder = dir.path.c_str();
+    }
+    void TearDown() override {
+        app.appFolder = ".";
+        platSoundStop();
+    }
+};
+
+TEST_F(Sounds, SelectIsCachedAndDroppedWhileDonePlays) {
+    appPlaySound(SOUND_DONE);
+    EXPECT_TRUE(platSoundIsPlaying());
+    const SoundCache *c = appSoundCacheState();
+    ASSERT_NE(c, nullptr);
+    int before = c->count;
+    EXPECT_EQ(appPlayWav(appAudioPath("select.wav"), 1), 0) << "dropped: done still plays";
+    EXPECT_EQ(c->count, before + 1) << "but read into the cache";
+    EXPECT_EQ(appPlayWav(appAudioPath("select.wav"), 1), 0);
+    EXPECT_EQ(c->count, before + 1) << "a path is cached once";
+    appPlaySound(SOUND_INPLACE); // stops what plays and always starts
+    EXPECT_TRUE(platSoundIsPlaying());
+    appStopSound();
+    EXPECT_FALSE(platSoundIsPlaying());
+    EXPECT_EQ(appPlayWav(appAudioPath("select.wav"), 1), 1) << "plays from memory when quiet";
+}
+
+TEST_F(Sounds, BeyondTwelvePathsPlayByName) {
+    for (int i = 0; i < 14; i++)
+        writeBytes(dir.at("audio/t" + std::to_string(i) + ".wav"), wavTone(50, 500));
+    for (int i = 0; i < 14; i++) {
+        appStopSound();
+        appPlayWav(appAudioPath(("t" + std::to_string(i) + ".wav").c_str()), 1);
+    }
+    const SoundCache *c = appSoundCacheState();
+    EXPECT_EQ(c->count, APP_SOUND_CACHE_SIZE);
+    // A file played by name replaces what plays even while something plays.
+    appPlaySound(SOUND_DONE);
+    EXPECT_EQ(appPlayWav(appAudioPath("t13.wav"), 1), 1);
+    EXPECT_EQ(appPlayWav(appAudioPath("missing.wav"), 1), 0);
+    appPlaySound(99);
+}
+
+} // namespace
