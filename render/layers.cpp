@@ -1,0 +1,266 @@
+// Layer passes: the deferral of transparent layers, face culling and polygon
+// modes, the untextured base pass, one pass per image slot, the mirrored copy
+// and the line strips; and the binding of an image's texture, uploaded the
+// first time a pass needs it.
+#include "render/render.h"
+#include "render/render_local.h"
+
+#include "core/alloc.h"
+
+#include <GL/gl.h>
+#include <math.h>
+
+#define MDL_MAX_DISPLACE 5
+
+static void mirrorScale(const Layer *layer, float *s) {
+    s[0] = s[1] = s[2] = 1.0f;
+    if (layer->mirrorAxis >= 1 && layer->mirrorAxis <= 3) s[layer->mirrorAxis - 1] = -1.0f;
+}
+
+// The image of a slot; an empty slot (kind 0) counts as none.
+static Image *slotImage(Layer *layer, int slot) {
+    Image *image = (Image *)nivoTableFind(&layer->images, slot);
+    return image && image->kind != 0 ? image : nullptr;
+}
+
+// Depth of a point under projection x modelview (row order): the window depth
+// before its scaling, larger farther. Points at or behind the eye plane have
+// no such depth and count as nearest.
+static float clipDepth(const float *q, const float *p) {
+    double z = (double)q[8] * p[0] + (double)q[9] * p[1] + (double)q[10] * p[2] + q[11];
+    double w = (double)q[12] * p[0] + (double)q[13] * p[1] + (double)q[14] * p[2] + q[15];
+    if (isnan(z) || isnan(w)) return NAN;
+    if (!(w > 0.0)) return -INFINITY;
+    return (float)(z / w);
+}
+
+static void deferLayer(Renderer *r, Model *model, Layer *layer, int mirrorPass,
+                       const float *scale) {
+    TransparentItem *item = (TransparentItem *)nivoTableAdd(&r->transparentItems, 0);
+    if (!item) return;
+    item->model = model;
+    item->layer = layer;
+    item->mirrorPass = mirrorPass;
+    item->next = nullptr;
+    glGetFloatv(GL_MODELVIEW_MATRIX, item->modelview);
+    Matrix mv, p, q;
+    nivoMatrixTranspose(item->modelview, mv);
+    if (mirrorPass) nivoMatrixScale(mv, scale[0], scale[1], scale[2]);
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    nivoMatrixTranspose(projection, p);
+    nivoMatrixMultiply(mv, p, q);
+    item->depth = clipDepth(q, layer->centre);
+}
+
+// Colour and blending of a pass; returns the pass alpha.
+static float passColor(Renderer *r, Layer *layer) {
+    float a = r->transparency ? layer->alpha : 1.0f;
+    glColor4f(layer->color[0], layer->color[1], layer->color[2], a);
+    glDisable(GL_BLEND);
+    if (r->transparency && (a < 1.0f || layer->transparent == 1)) glEnable(GL_BLEND);
+    return a;
+}
+
+static int drawPass(Renderer *r, Model *model, Layer *layer, Image *image, int pass, int mirrorPass,
+                    const float *scale, float a) {
+    if (mirrorPass) {
+        glPushMatrix();
+        glScalef(scale[0], scale[1], scale[2]);
+    }
+    mdlBindImage(r, image, mirrorPass, a);
+    int triangles = mdlDrawLayerStrips(r, model, layer, image, pass);
+    if (mirrorPass) glPopMatrix();
+    return triangles;
+}
+
+int mdlDrawLayer(Renderer *renderer, Model *model, Layer *layer, int mirrorPass, int mode) {
+    if (!renderer || !model || !layer) return 0;
+    Renderer *r = renderer;
+    if (mirrorPass && (layer->mirror != 1 || !r->mirror)) return 0;
+
+    Image *displace[MDL_MAX_DISPLACE];
+    int displaceCount = 0, otherMet = 0;
+    for (Image *image = (Image *)nivoTableFirst(&layer->images, nullptr); image;
+         image = (Image *)nivoTableNext(&layer->images, nullptr)) {
+        if (image->kind == IMAGE_DISPLACE) {
+            displace[displaceCount++] = image;
+            if (displaceCount == MDL_MAX_DISPLACE) break;
+        } else {
+            otherMet = 1;
+        }
+    }
+    Image *firstDisplace = displaceCount ? displace[0] : nullptr;
+    float scale[3];
+    mirrorScale(layer, scale);
+    glFrontFace(mirrorPass ? GL_CCW : GL_CW);
+
+    int triangles = 0;
+    if (r->triangles || r->wireframe || r->points) {
+        if (r->transparency && mode == 1 && layer->transparent == 1) {
+            deferLayer(r, model, layer, mirrorPass, scale);
+            return 0;
+        }
+        glDepthMask(GL_TRUE);
+        GLenum fill = r->wireframe ? GL_LINE : GL_FILL;
+        if (layer->singleSided == 1) {
+            glPolygonMode(GL_FRONT, fill);
+            glPolygonMode(GL_BACK, GL_LINE);
+            if (r->showBackFaces)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+            glPolygonMode(GL_FRONT_AND_BACK, fill);
+        }
+
+        Image *image = slotImage(layer, 1);
+        if (image && image->strength < 1.0f && image->kind != IMAGE_DISPLACE) {
+            float a = passColor(r, layer);
+            triangles += drawPass(r, model, layer, nullptr, 0, mirrorPass, scale, a);
+        }
+        int k = 1;
+        do {
+            int draw =
+                otherMet ? !(image && image->kind == IMAGE_DISPLACE) : image == firstDisplace;
+            if (draw) {
+                float a = passColor(r, layer);
+                triangles += drawPass(r, model, layer, image, k, mirrorPass, scale, a);
+            }
+            k++;
+            image = slotImage(layer, k);
+        } while (image);
+    }
+
+    if (r->lines && nivoTableCount(&layer->lineStrips) > 0) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        float a = 1.0f;
+        if (r->transparency) {
+            a = layer->alpha;
+            glEnable(GL_BLEND);
+            // An additive pass before must not make the lines add to the surface.
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (r->vertexColors)
+            glColor4f(layer->color[0], layer->color[1], layer->color[2], a);
+        else
+            glColor4f(0.0f, 0.0f, 0.0f, a);
+        if (mirrorPass) {
+            glPushMatrix();
+            glScalef(scale[0], scale[1], scale[2]);
+        }
+        mdlDrawLineStrips(r, model, layer);
+        if (mirrorPass) glPopMatrix();
+    }
+    glDisable(GL_TEXTURE_CUBE_MAP_EXT);
+    return triangles;
+}
+
+// ---- textures --------------------------------------------------------------
+
+static void untextured(void) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_CUBE_MAP_EXT);
+}
+
+static int hasPixels(const ImageData *picture) {
+    return picture->width > 0 && picture->height > 0 && (picture->rgb || picture->rgba);
+}
+
+static int hasFaces(const ImageData *picture) {
+    if (picture->width <= 0 || picture->width != picture->height) return 0;
+    for (int i = 0; i < 6; i++)
+        if (!picture->faces[i]) return 0;
+    return 1;
+}
+
+static void set2DFilters(int kind) {
+    GLint filter = kind == IMAGE_DECAL ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+static void uploadCube(GLuint name, const ImageData *picture) {
+    glBindTexture(GL_TEXTURE_CUBE_MAP_EXT, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (int i = 0; i < 6; i++) {
+        glTexParameteri(GL_TEXTURE_CUBE_MAP_EXT, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP_EXT, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_EXT + i, 0, 4, picture->width, picture->height,
+                     0, GL_RGB, GL_UNSIGNED_BYTE, picture->faces[i]);
+    }
+}
+
+// A normal map's main picture holds 4 bytes a pixel in its rgb block.
+static void upload2D(GLuint name, const Image *image, const ImageData *picture, int isMain) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    set2DFilters(image->kind);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const unsigned char *pixels = picture->rgba ? picture->rgba : picture->rgb;
+    GLenum format = picture->rgba || (isMain && image->kind == IMAGE_NORMAL) ? GL_RGBA : GL_RGB;
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, picture->width, picture->height, 0, format,
+                 GL_UNSIGNED_BYTE, pixels);
+}
+
+int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) {
+    if (!renderer) return 0;
+    Renderer *r = renderer;
+    int kind = image ? image->kind : 0;
+    if (!image || ((kind == IMAGE_DECAL || kind == IMAGE_SMOOTH) && !r->textures) ||
+        (kind == IMAGE_REFLECT && !r->reflect) || kind == IMAGE_DISPLACE) {
+        untextured();
+        return 0;
+    }
+    float a = alpha - alpha * image->strength;
+    int candidate = r->transparency || kind == IMAGE_REFLECT || kind == IMAGE_ADDITIVE;
+    if (candidate && (image->alphaMode != 0 || a < 1.0f)) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        if (kind == IMAGE_ADDITIVE)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    if (image->textureNames == MDL_NO_TEXTURES)
+        image->textureNames = (unsigned int *)nivoCalloc(MDL_TEXTURE_NAMES, sizeof(unsigned int));
+    GLuint *names = (GLuint *)image->textureNames;
+    int cube = kind == IMAGE_CUBEMAP;
+    // A cube map keeps its own faces in both passes: its slot has no mirrored faces.
+    int j = !cube && mirrorPass && image->mirror.rgb ? 1 : 0;
+    const ImageData *picture = j ? &image->mirror : &image->main;
+    GLenum target = cube ? GL_TEXTURE_CUBE_MAP_EXT : GL_TEXTURE_2D;
+
+    if (names[j] == 0 || image->dirty == 1) {
+        if (cube ? !hasFaces(picture) : !hasPixels(picture)) {
+            untextured();
+            return 0;
+        }
+        if (names[j] == 0) glGenTextures(1, &names[j]);
+        if (cube)
+            uploadCube(names[j], picture);
+        else
+            upload2D(names[j], image, picture, j == 0);
+        image->dirty = 0;
+        r->frameUploads++;
+    } else {
+        glBindTexture(target, names[j]);
+    }
+    if (cube) {
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_TEXTURE_CUBE_MAP_EXT);
+    } else {
+        glDisable(GL_TEXTURE_CUBE_MAP_EXT);
+        glEnable(GL_TEXTURE_2D);
+        set2DFilters(kind);
+    }
+    return 1;
+}

@@ -1,0 +1,21 @@
+// render_local: helpers shared by the renderer's own source files and not
+// part of its interface.
+// Needs: render/render.
+#pragma once
+
+#include "render/render.h"
+
+// How a pass of an image takes its texture coordinates.
+enum ImageGroup {
+    IMAGE_GROUP_NONE = 0,   // no image: untextured
+    IMAGE_GROUP_MAPPED = 1, // decal, smooth: the slot's coordinates
+    IMAGE_GROUP_CUBE = 2,   // cube map: reflection coordinates with three components
+    IMAGE_GROUP_ENV = 3     // every other kind: sphere reflection coordinates
+};
+
+int mdlImageGroup(const Image *image);
+
+// Appends one vertex whether or not a build frame runs; its index, or -1 at
+// the limit (with the limit message) or without arrays.
+int mdlAppendVertex(Renderer *renderer, const float *position, const float *color,
+                    const float *normal, float u, float v);

@@ -1,0 +1,123 @@
+// Strip drawing: each strip's range of the vertex arrays is filled the first
+// time the strip is drawn in a pass after a load, with its colours, normals
+// and texture coordinates frozen there, and drawn from then on with
+// glDrawArrays alone.
+#include "render/render.h"
+#include "render/render_local.h"
+
+#include <GL/gl.h>
+
+int mdlImageGroup(const Image *image) {
+    if (!image) return IMAGE_GROUP_NONE;
+    if (image->kind == IMAGE_DECAL || image->kind == IMAGE_SMOOTH) return IMAGE_GROUP_MAPPED;
+    if (image->kind == IMAGE_CUBEMAP) return IMAGE_GROUP_CUBE;
+    return IMAGE_GROUP_ENV;
+}
+
+// Appends the strip's vertices for one pass; the first index, or -1 when the
+// arrays cannot hold the whole strip (nothing of it is then kept).
+static int fillStripRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Image *image,
+                          int pass) {
+    int start = r->arrayUsed;
+    int mapped = mdlImageGroup(image) == IMAGE_GROUP_MAPPED;
+    for (int i = 0; i < strip->count; i++) {
+        int n = strip->points[i];
+        float position[3] = {0.0f, 0.0f, 0.0f}, normal[3] = {0.0f, 0.0f, 1.0f};
+        float color[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        Point *p = mdlGetPoint(r, model, n);
+        if (p) position[0] = p->x, position[1] = p->y, position[2] = p->z;
+        if (r->lighting) {
+            PointNormal *pn = mdlFindNormal(model, layer->name, n);
+            if (pn) normal[0] = pn->x, normal[1] = pn->y, normal[2] = pn->z;
+        }
+        if (r->vertexColors) {
+            const PointColor *c = mdlFindColor(model, layer->name, n);
+            if (c) color[0] = c->r, color[1] = c->g, color[2] = c->b, color[3] = c->a;
+        }
+        if (image) color[3] = color[3] - (1.0f - image->strength) * color[3];
+        float u = 0.0f, v = 0.0f;
+        if (mapped) {
+            Uvee *uv = (Uvee *)nivoTableFind(&image->uvees, n);
+            if (uv) u = uv->u, v = uv->v;
+        }
+        if (mdlAppendVertex(r, position, color, normal, u, v) < 0) {
+            r->arrayUsed = start;
+            strip->cacheSlots[pass] = MDL_RANGE_REFUSED;
+            return -1;
+        }
+    }
+    strip->cacheSlots[pass] = start;
+    return start;
+}
+
+// The strip's stored range for the pass, filled now when it is not stored
+// yet; -1 when there is none to draw.
+static int stripRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Image *image,
+                      int pass) {
+    int first = strip->cacheSlots[pass];
+    if (first >= 0) return (long long)first + strip->count <= r->arrayUsed ? first : -1;
+    if (first != MDL_RANGE_UNFILLED) return -1;
+    return fillStripRange(r, model, layer, strip, image, pass);
+}
+
+int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
+                 int pass) {
+    if (!renderer || !model || !layer || !strip) return 0;
+    if (pass < 0 || pass >= MDL_STRIP_PASSES) return 0;
+    if (strip->count < 3 || !strip->points) return 0;
+    int group = mdlImageGroup(image);
+    if (image) {
+        if (!(image->strength >= 0.0001f)) return 0;
+        if ((group == IMAGE_GROUP_CUBE || group == IMAGE_GROUP_ENV) && !renderer->reflect &&
+            image->strength < 1.0f)
+            return 0;
+    }
+    int first = stripRange(renderer, model, layer, strip, image, pass);
+    if (first < 0) return 0;
+    int count = strip->count;
+
+    // Texturing itself is left as mdlBindImage set it, so a pass that it left
+    // untextured (a displacement image, a picture without pixels) never
+    // samples whatever texture happens to be bound.
+    if (group == IMAGE_GROUP_MAPPED && renderer->textures) {
+        glTexCoordPointer(2, GL_FLOAT, 0, renderer->arrayTexCoords);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else if ((group == IMAGE_GROUP_CUBE || group == IMAGE_GROUP_ENV) && renderer->reflect &&
+               image->kind != IMAGE_DISPLACE) {
+        int cube = group == IMAGE_GROUP_CUBE;
+        if (!mdlComputeReflectCoords(renderer, first, count, cube)) return 0;
+        if (cube)
+            glTexCoordPointer(3, GL_FLOAT, 0, renderer->arrayReflectCoords);
+        else
+            glTexCoordPointer(2, GL_FLOAT, 3 * sizeof(float), renderer->arrayReflectCoords);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glVertexPointer(3, GL_FLOAT, 0, renderer->arrayPositions);
+    glColorPointer(4, GL_FLOAT, 0, renderer->arrayColors);
+    glNormalPointer(GL_FLOAT, 0, renderer->arrayNormals);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    if (renderer->lighting) glEnableClientState(GL_NORMAL_ARRAY);
+
+    if (renderer->triangles)
+        glDrawArrays(renderer->wireframe ? GL_LINE_STRIP : GL_TRIANGLE_STRIP, first, count);
+    if (renderer->points) {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glPointSize(3.0f);
+        glDrawArrays(GL_POINTS, first, count);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    return count - 2;
+}
+
+int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *image, int pass) {
+    if (!renderer || !layer) return 0;
+    int triangles = 0;
+    for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
+         s = (Strip *)nivoTableNext(&layer->strips, nullptr))
+        triangles += mdlDrawStrip(renderer, model, layer, s, image, pass);
+    return triangles;
+}

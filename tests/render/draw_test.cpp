@@ -1,0 +1,430 @@
+// What the renderer draws: small models of our own are opened, one frame is
+// drawn with mdlDrawScene into an off-screen buffer under a known projection,
+// and the pixels are read back.
+#include "gl_scene.h"
+#include "model_text.h"
+
+#include "tests/support/testfs.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <string.h>
+
+namespace {
+
+::testing::AssertionResult near(Rgb c, int r, int g, int b, int tolerance) {
+    if (abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << describe(c) << " is not within " << tolerance << " of " << describe({r, g, b});
+}
+
+bool black(Rgb c) {
+    return c.r == 0 && c.g == 0 && c.b == 0;
+}
+
+// Lit by the toolkit's lights, a face towards the viewer shows its colour
+// plus a little ambient light: full red reads about (255, 19, 19).
+bool reddish(Rgb c) {
+    return c.r > 200 && c.g < 60 && c.b < 60;
+}
+
+// A 2x2 picture, top row first: red, green / blue, white.
+std::vector<unsigned char> fourTexels() {
+    return tgaBytes(2, 2, 24, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+}
+
+struct DrawTest : ::testing::Test {
+    Renderer r{};
+    TestDir dir;
+
+    void SetUp() override {
+        if (!glSceneStart(&r)) GTEST_SKIP() << "no X display for an OpenGL context";
+    }
+    void TearDown() override { mdlShutdown(&r); }
+
+    int open(const std::string &name, const std::string &text) {
+        writeText(dir.at(name), text);
+        std::string folder = dir.path + "/";
+        return mdlOpenModel(&r, dir.at(name).c_str(), 0, folder.c_str());
+    }
+    void frame() { glSceneDraw(&r); }
+    // A white quad over most of the view; imageLines name its pictures.
+    int openWhiteQuad(const std::string &name, const std::string &imageLines) {
+        return open(name, quadModel("face", -0.8f, -0.8f, 0.8f, 0.8f, 0, 1, 1, 1, "", imageLines));
+    }
+    // The white quad with the four-texel picture as a decal.
+    int openDecal() {
+        writeBytes(dir.at("four.tga"), fourTexels());
+        return openWhiteQuad("decal.mod", "image 1 four.tga decal x y\n");
+    }
+};
+
+TEST_F(DrawTest, FlatLayerIsRedWhereItStandsAndBackgroundElsewhere) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    frame();
+    EXPECT_TRUE(reddish(glScenePixelAt(0, 0))) << describe(glScenePixelAt(0, 0));
+    EXPECT_TRUE(reddish(glScenePixelAt(-0.4f, 0.4f)));
+    EXPECT_TRUE(black(glScenePixelAt(-0.8f, -0.8f)));
+    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.0f)));
+    EXPECT_TRUE(black(glScenePixelAt(0.0f, 0.9f)));
+    EXPECT_EQ(r.frameTriangles, 2);
+}
+
+TEST_F(DrawTest, LightingOffShowsTheLayerColourExactly) {
+    mdlSetLighting(&r, 0);
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 0, 0, 1));
+}
+
+TEST_F(DrawTest, DecalShowsItsTexelsUpright) {
+    ASSERT_GT(openDecal(), 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(-0.4f, 0.4f), 255, 0, 0, 3));
+    EXPECT_TRUE(near(glScenePixelAt(0.4f, 0.4f), 0, 255, 0, 3));
+    EXPECT_TRUE(near(glScenePixelAt(-0.4f, -0.4f), 0, 0, 255, 3));
+    EXPECT_TRUE(near(glScenePixelAt(0.4f, -0.4f), 255, 255, 255, 3));
+    EXPECT_TRUE(black(glScenePixelAt(0.9f, 0.9f)));
+}
+
+TEST_F(DrawTest, TexturesOffShowsVertexColoursAndOnAgainShowsTexelsWithoutReload) {
+    ASSERT_GT(openDecal(), 0);
+    mdlSetTextures(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(-0.4f, 0.4f), 255, 255, 255, 3));
+    EXPECT_TRUE(near(glScenePixelAt(0.4f, -0.4f), 255, 255, 255, 3));
+    mdlSetTextures(&r, 1);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(-0.4f, 0.4f), 255, 0, 0, 3));
+    EXPECT_TRUE(near(glScenePixelAt(0.4f, 0.4f), 0, 255, 0, 3));
+}
+
+TEST_F(DrawTest, PictureIsUploadedOnceAndThenOnlyBound) {
+    ASSERT_GT(openDecal(), 0);
+    frame();
+    EXPECT_EQ(r.frameUploads, 1);
+    frame();
+    EXPECT_EQ(r.frameUploads, 0);
+    EXPECT_TRUE(near(glScenePixelAt(0.4f, 0.4f), 0, 255, 0, 3));
+}
+
+TEST_F(DrawTest, HalfStrengthImageIsBlendedOverAnUntexturedBasePass) {
+    writeBytes(dir.at("green.tga"), tgaSolid(4, 4, 24, 0, 255, 0));
+    ASSERT_GT(openWhiteQuad("half.mod", "image 1 green.tga smooth x y 0.5\n"), 0);
+    frame();
+    // Half of the white base, half of white modulated by green.
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 128, 255, 128, 12));
+}
+
+// An opaque blue quad behind a half-transparent red one, loaded in either order.
+class TransparentOrderTest : public DrawTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TransparentOrderTest, TransparentLayerBlendsOverTheOpaqueOneBehindIt) {
+    std::string near_ =
+        quadModel("front", -0.5f, -0.5f, 0.5f, 0.5f, 1, 1, 0, 0, "transparency 0.5\n");
+    std::string far_ = quadModel("back", -0.5f, -0.5f, 0.5f, 0.5f, -1, 0, 0, 1);
+    if (GetParam()) {
+        ASSERT_GT(open("front.mod", near_), 0);
+        ASSERT_GT(open("back.mod", far_), 0);
+    } else {
+        ASSERT_GT(open("back.mod", far_), 0);
+        ASSERT_GT(open("front.mod", near_), 0);
+    }
+    frame();
+    Rgb c = glScenePixelAt(0, 0);
+    EXPECT_TRUE(near(c, 137, 19, 137, 20));
+    // Transparency off: the red layer is drawn opaque and hides the blue one.
+    mdlSetTransparency(&r, 0);
+    frame();
+    EXPECT_TRUE(reddish(glScenePixelAt(0, 0))) << describe(glScenePixelAt(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherLoadOrder, TransparentOrderTest, ::testing::Bool());
+
+TEST_F(DrawTest, TransparentLayersOfPlacedModelsAreDrawnFarToNear) {
+    // Each model's layer lies away from its own origin, and the models are
+    // moved apart, so only a depth taken in the same terms for every layer
+    // sorts them: the green layer is the farther one.
+    glScenePerspective(5.0f);
+    int red = open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, -1.5f, 1, 0, 0,
+                                        "transparency 0.5\n"));
+    int green = open("green.mod", quadModel("green", -0.5f, -0.5f, 0.5f, 0.5f, 2.0f, 0, 1, 0,
+                                            "transparency 0.5\n"));
+    ASSERT_GT(red, 0);
+    ASSERT_GT(green, 0);
+    mdlSelect(&r, red);
+    mdlMoveSelected(&r, 0, 0, 1, 0);
+    mdlSelect(&r, green);
+    mdlMoveSelected(&r, 0, 0, -3, 0);
+    mdlClearSelection(&r);
+    frame();
+    Rgb c = glScenePixelAt(0, 0);
+    // Red over (green over black): about (137, 78, 19); the wrong order gives
+    // more green than red.
+    EXPECT_GT(c.r, c.g + 30) << describe(c);
+    EXPECT_GT(c.g, 40) << describe(c);
+}
+
+// A green wing right of the centre, mirrored across x = 0; single-sided, the
+// mirrored copy (its winding turned by the mirror) must survive culling too.
+class MirrorTest : public DrawTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(MirrorTest, MirrorLayerShowsItsMirroredCopy) {
+    std::string sides = std::string(GetParam()) + " mirror x";
+    ASSERT_GT(open("wing.mod",
+                   quadModel("wing", 0.2f, -0.2f, 0.6f, 0.2f, 0, 0, 1, 0, "", "", sides.c_str())),
+              0);
+    frame();
+    EXPECT_GT(glScenePixelAt(0.4f, 0).g, 200);
+    EXPECT_GT(glScenePixelAt(-0.4f, 0).g, 200);
+    EXPECT_TRUE(black(glScenePixelAt(0, 0)));
+    EXPECT_EQ(r.frameTriangles, 4);
+    mdlSetMirror(&r, 0);
+    frame();
+    EXPECT_GT(glScenePixelAt(0.4f, 0).g, 200);
+    EXPECT_TRUE(black(glScenePixelAt(-0.4f, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSidedness, MirrorTest,
+                         ::testing::Values("doublesided", "singlesided"));
+
+TEST_F(DrawTest, BackFacesOfSingleSidedLayersAreCulledWithTheApplicationDefaults) {
+    std::string away = quadPoints(-0.6f, -0.6f, 0.6f, 0.6f, 0) + "layer away 1 0 0 singlesided\n" +
+                       quadStrip(1, true);
+    ASSERT_GT(open("away.mod", away), 0);
+    frame();
+    EXPECT_EQ(glSceneLitPixels(), 0);
+    // Shown, back faces are outlined, not filled.
+    mdlSetShowBackFaces(&r, 1);
+    frame();
+    EXPECT_GT(glSceneLitPixels(), 0);
+    EXPECT_TRUE(black(glScenePixelAt(-0.3f, 0.2f)));
+}
+
+TEST_F(DrawTest, FrontFacesOfSingleSidedLayersAreDrawn) {
+    ASSERT_GT(open("towards.mod", quadModel("towards", -0.6f, -0.6f, 0.6f, 0.6f, 0, 1, 0, 0, "", "",
+                                            "singlesided")),
+              0);
+    frame();
+    EXPECT_TRUE(reddish(glScenePixelAt(-0.3f, -0.3f)));
+}
+
+TEST_F(DrawTest, WireframeDrawsTheStripAsALineThroughItsPoints) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.6f, -0.6f, 0.6f, 0.6f, 0, 1, 0, 0)), 0);
+    frame();
+    int filled = glSceneLitPixels();
+    mdlSetWireframe(&r, 1);
+    frame();
+    int lines = glSceneLitPixels();
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(lines * 4, filled);
+    EXPECT_TRUE(black(glScenePixelAt(-0.3f, -0.3f)));
+    EXPECT_TRUE(reddish(glScenePixelAt(-0.6f, 0.3f)));
+}
+
+TEST_F(DrawTest, PointsShowTheStripVerticesWithoutTheTriangles) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    mdlSetTriangles(&r, 0);
+    mdlSetPoints(&r, 1);
+    frame();
+    int lit = glSceneLitPixels();
+    EXPECT_GT(lit, 4);
+    EXPECT_LT(lit, 60);
+    EXPECT_FALSE(black(glScenePixel(16, 16)));
+    EXPECT_FALSE(black(glScenePixel(48, 48)));
+    EXPECT_FALSE(black(glScenePixel(32, 32))); // the model's origin, in yellow
+    EXPECT_TRUE(black(glScenePixelAt(-0.25f, 0.25f)));
+}
+
+TEST_F(DrawTest, LinesOptionShowsAndHidesLineStrips) {
+    std::string text = "points\n1 -0.8 0.015625 0\n2 0.8 0.015625 0\n"
+                       "layer rail 1 1 0 doublesided\nlines\n2 1 2\n";
+    ASSERT_GT(open("rail.mod", text), 0);
+    frame();
+    Rgb c = glScenePixelAt(0.3f, 0.015625f);
+    EXPECT_TRUE(c.r > 200 && c.g > 200 && c.b < 40) << describe(c);
+    mdlSetLines(&r, 0);
+    frame();
+    EXPECT_EQ(glSceneLitPixels(), 0);
+    // Without point colours the lines are black: nothing shows on black.
+    mdlSetLines(&r, 1);
+    mdlSetColors(&r, 0);
+    frame();
+    EXPECT_EQ(glSceneLitPixels(), 0);
+}
+
+TEST_F(DrawTest, LightingOptionLightsAFaceTurnedAwayFromTheLightDarkly) {
+    std::string text = quadPoints(-0.5f, -0.5f, 0.5f, 0.5f, 0) + "layer side 1 0 0 doublesided\n" +
+                       quadNormals(1, 0, 0) + quadStrip();
+    ASSERT_GT(open("side.mod", text), 0);
+    frame();
+    EXPECT_LT(glScenePixelAt(0, 0).r, 80);
+    mdlSetLighting(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 0, 0, 1));
+}
+
+TEST_F(DrawTest, ReflectionPassSkippedAtLoadIsDrawnOnceReflectIsOn) {
+    writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
+    ASSERT_GT(openWhiteQuad("shiny.mod", "reflect sky.tga 0.5\n"), 0);
+    mdlSetReflect(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 255, 255, 3));
+    mdlSetReflect(&r, 1);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 128, 128, 255, 12));
+}
+
+TEST_F(DrawTest, NormalLinesAppearFromTheFrameAfterTheirBuild) {
+    // Rows half a pixel off the pixel edges, so the lines light whole pixels.
+    std::string text = quadPoints(-0.5f, -0.484375f, 0.5f, 0.515625f, 0) +
+                       "layer side 1 0 0 doublesided\n" + quadNormals(1, 0, 0) + quadStrip();
+    ASSERT_GT(open("side.mod", text), 0);
+    mdlSetTriangles(&r, 0); // the quad itself is not drawn
+    mdlSetNormals(&r, 1);
+    frame();
+    EXPECT_EQ(glSceneLitPixels(), 0);
+    frame();
+    EXPECT_GT(glSceneLitPixels(), 0);
+    Rgb c = glScenePixelAt(0.7f, 0.515625f);
+    EXPECT_GT(c.r, 200) << describe(c); // coloured by the normal, (1, 0, 0)
+    // While a model is selected no normal lines are drawn.
+    mdlSelect(&r, mdlFindIdByName(&r, "side"));
+    frame();
+    EXPECT_EQ(glSceneLitPixels(), 0);
+}
+
+TEST_F(DrawTest, StripThatDoesNotFitTheArraysIsNotDrawnAtAll) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    ASSERT_EQ(r.arrayCapacity, 4);
+    EXPECT_EQ(mdlAddVertex(&r, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0), 0);
+    EXPECT_EQ(mdlAddVertex(&r, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0), 1);
+    ::testing::internal::CaptureStdout();
+    frame();
+    frame();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "woops vert limit reached = 4\n");
+    EXPECT_EQ(glSceneLitPixels(), 0);
+    EXPECT_EQ(r.arrayUsed, 2);
+    EXPECT_EQ(r.frameTriangles, 0);
+}
+
+TEST_F(DrawTest, ADrawStartedWhileAFrameIsDrawnDrawsNothing) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    mdlDrawing = 1;
+    frame();
+    mdlDrawing = 0;
+    EXPECT_EQ(glSceneLitPixels(), 0);
+    frame();
+    EXPECT_GT(glSceneLitPixels(), 0);
+}
+
+TEST_F(DrawTest, AfterAFrameTheProjectionCountsPixelsAndTheModelviewIsTheIdentity) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    mdlDrawScene(&r);
+    float p[16], m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(p[0], 2.0f / GL_SCENE_SIZE);
+    EXPECT_FLOAT_EQ(p[5], 2.0f / GL_SCENE_SIZE);
+    EXPECT_FLOAT_EQ(p[10], 1.0f);
+    for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f);
+    glSceneOrtho();
+}
+
+TEST_F(DrawTest, ChildModelIsDrawnUnderItsLinkPlacement) {
+    writeText(dir.at("leaf.mod"), quadModel("leaf", -0.1f, -0.1f, 0.1f, 0.1f, 0, 1, 0, 0));
+    std::string parent = "points\n1 0 0 0\nchild leaf 0.5 0.5 0 1 1 1 x0 y0 z0\n";
+    ASSERT_GT(open("tree.mod", parent), 0);
+    frame();
+    EXPECT_TRUE(reddish(glScenePixelAt(0.5f, 0.5f)));
+    EXPECT_TRUE(black(glScenePixelAt(0, 0)));
+}
+
+TEST_F(DrawTest, UnlitModelIsDrawnWithoutLightingWhileItsChildrenAreLit) {
+    std::string text = quadPoints(-0.5f, -0.5f, 0.5f, 0.5f, 0) + "layer side 1 0 0 doublesided\n" +
+                       quadNormals(1, 0, 0) + quadStrip();
+    int id = open("side.mod", text);
+    ASSERT_GT(id, 0);
+    mdlSelect(&r, id);
+    mdlSetSelectedLighting(&r, 0);
+    mdlClearSelection(&r);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 0, 0, 1));
+}
+
+// ---- window positions and environment coordinates ---------------------------
+
+TEST_F(DrawTest, ProjectingAPointOnTheLineOfSightGivesTheCentreOfTheView) {
+    glScenePerspective(10.0f);
+    const float p[3] = {0, 0, -3};
+    float out[3];
+    mdlProject(p, out);
+    EXPECT_NEAR(out[0], GL_SCENE_SIZE / 2.0f, 1e-3);
+    EXPECT_NEAR(out[1], GL_SCENE_SIZE / 2.0f, 1e-3);
+    EXPECT_GT(out[2], 0.0f);
+    EXPECT_LT(out[2], 1.0f);
+    // Window y counts from the top: a point above the centre has a smaller y.
+    const float up[3] = {0, 1, 0};
+    mdlProject(up, out);
+    EXPECT_LT(out[1], GL_SCENE_SIZE / 2.0f);
+}
+
+TEST_F(DrawTest, SphereCoordinatesFollowTheEyeNormalAndTheSideOfTheView) {
+    const float positions[] = {0, 0, 0, 0.5f, 0, 0};
+    const float normals[] = {0, 0, 1, 1, 0, 0};
+    float *c = mdlEnvMapCoordsArray(&r, positions, normals, 2, 0);
+    EXPECT_FLOAT_EQ(c[0], 1.5f);
+    EXPECT_FLOAT_EQ(c[1], 1.5f);
+    EXPECT_FLOAT_EQ(c[3], 2.0f);
+    EXPECT_FLOAT_EQ(c[4], 1.5f);
+}
+
+TEST_F(DrawTest, CubeCoordinatesAreTheEyeNormalTurnedAboutX) {
+    const float positions[] = {0, 0, 0};
+    const float normals[] = {0, 1, 0};
+    float *c = mdlEnvMapCoordsArray(&r, positions, normals, 1, 1);
+    EXPECT_NEAR(c[0], 0.0f, 1e-6);
+    EXPECT_NEAR(c[1], 0.0f, 1e-6);
+    EXPECT_NEAR(c[2], 1.0f, 1e-6);
+}
+
+TEST_F(DrawTest, ScratchBlockGrowsToTheLongestRunAndIsReused) {
+    std::vector<float> positions(3 * 50, 0.0f), normals(3 * 50, 0.0f);
+    for (int i = 0; i < 50; i++) normals[3 * i + 2] = 1.0f;
+    mdlEnvMapCoordsArray(&r, positions.data(), normals.data(), 20, 0);
+    float *grown = mdlEnvMapCoordsArray(&r, positions.data(), normals.data(), 50, 0);
+    float *reused = mdlEnvMapCoordsArray(&r, positions.data(), normals.data(), 40, 0);
+    EXPECT_EQ(grown, reused);
+    EXPECT_FLOAT_EQ(reused[3 * 39], 1.5f);
+}
+
+TEST_F(DrawTest, ReflectionRangesMustLieInsideTheArrays) {
+    std::string text = "points\n";
+    for (int i = 1; i <= 10; i++) text += std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
+    text += "layer l 1 1 1 doublesided\ntriangles\n2 1 2 3 4 5 6 7 8 9 10\n";
+    ASSERT_GT(open("ten.mod", text), 0);
+    ASSERT_EQ(r.arrayCapacity, 10);
+    EXPECT_EQ(mdlComputeReflectCoords(&r, 6, 4, 0), 4);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(mdlComputeReflectCoords(&r, 7, 4, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "woops reflect limit reached = 10\n");
+}
+
+TEST_F(DrawTest, ExtensionTestMatchesWholeWordsOnly) {
+    std::string list = (const char *)glGetString(GL_EXTENSIONS);
+    while (!list.empty() && list.back() == ' ') list.pop_back();
+    std::string last = list.substr(list.rfind(' ') + 1);
+    EXPECT_EQ(mdlHasExtension(last.c_str()), 1);
+    EXPECT_EQ(mdlHasExtension("GL_EXT_texture_cube_map"), 1);
+    std::string prefix = last.substr(0, last.size() - 1);
+    if (list.find(" " + prefix + " ") == std::string::npos) {
+        EXPECT_EQ(mdlHasExtension(prefix.c_str()), 0);
+    }
+    EXPECT_EQ(mdlHasExtension("GL_no_such_extension"), 0);
+    // With a context, the defaults record that cube maps are present.
+    mdlReset(&r, 1);
+    EXPECT_EQ(r.noCubeMap, 0);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "gl_scene.h"
+
+// Before the X headers, whose macros (None, Bool) collide with its names.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+// The context lives until the process ends: tearing Mesa down before the
+// leak check runs would hide its own blocks behind unloaded modules.
+static Display *sceneDisplay;
+static GLXContext sceneContext;
+static GLXPbuffer scenePbuffer;
+static bool sceneTried;
+static bool sceneReady;
+// The view of the next frames: 0 orthographic, else the eye distance of the
+// perspective. A frame leaves the overlay's projection behind, as it does in
+// the application, so every frame sets its view again.
+static float sceneEyeDistance;
+
+bool glSceneOpen() {
+    if (sceneTried) {
+        if (sceneReady)
+            glXMakeContextCurrent(sceneDisplay, scenePbuffer, scenePbuffer, sceneContext);
+        return sceneReady;
+    }
+    sceneTried = true;
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    sceneDisplay = XOpenDisplay(nullptr);
+    if (!sceneDisplay) return false;
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              GLX_DOUBLEBUFFER,
+                              False,
+                              None};
+    int count = 0;
+    GLXFBConfig *configs =
+        glXChooseFBConfig(sceneDisplay, DefaultScreen(sceneDisplay), attributes, &count);
+    if (!configs || count < 1) return false;
+    const int size[] = {GLX_PBUFFER_WIDTH, GL_SCENE_SIZE, GLX_PBUFFER_HEIGHT, GL_SCENE_SIZE, None};
+    scenePbuffer = glXCreatePbuffer(sceneDisplay, configs[0], size);
+    sceneContext = glXCreateNewContext(sceneDisplay, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    XFree(configs);
+    if (!sceneContext || !scenePbuffer) return false;
+    if (!glXMakeContextCurrent(sceneDisplay, scenePbuffer, scenePbuffer, sceneContext))
+        return false;
+    sceneReady = true;
+    glViewport(0, 0, GL_SCENE_SIZE, GL_SCENE_SIZE);
+    return true;
+}
+
+void glSceneDefaultState() {
+    glViewport(0, 0, GL_SCENE_SIZE, GL_SCENE_SIZE);
+    glShadeModel(GL_SMOOTH);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_DEPTH_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const float ambient[] = {0.25f, 0.25f, 0.25f, 1.0f}, diffuse[] = {1, 1, 1, 1};
+    const float specular[] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+    glEnable(GL_LIGHTING);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    const float light0Ambient[] = {0.1f, 0.1f, 0.1f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, light0Ambient);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float light1Position[] = {0, 0, 1, 0};
+    glLightfv(GL_LIGHT1, GL_POSITION, light1Position);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glDepthFunc(GL_LEQUAL);
+    glClearColor(0, 0, 0, 0);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+static void applyView() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (sceneEyeDistance > 0.0f) {
+        gluPerspective(30, 1, 1, 100);
+        glTranslatef(0, 0, -sceneEyeDistance);
+    } else {
+        glOrtho(-1, 1, -1, 1, -10, 10);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void glSceneOrtho() {
+    sceneEyeDistance = 0.0f;
+    applyView();
+}
+
+void glScenePerspective(float distance) {
+    sceneEyeDistance = distance;
+    applyView();
+}
+
+void glSceneDraw(Renderer *renderer) {
+    applyView();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    mdlDrawScene(renderer);
+    glPopMatrix();
+    glFinish();
+}
+
+Rgb glScenePixel(int x, int y) {
+    unsigned char p[3] = {0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+Rgb glScenePixelAt(float x, float y) {
+    int px = (int)((x + 1.0f) * 0.5f * GL_SCENE_SIZE);
+    int py = (int)((y + 1.0f) * 0.5f * GL_SCENE_SIZE);
+    if (px >= GL_SCENE_SIZE) px = GL_SCENE_SIZE - 1;
+    if (py >= GL_SCENE_SIZE) py = GL_SCENE_SIZE - 1;
+    return glScenePixel(px, py);
+}
+
+int glSceneLitPixels() {
+    static unsigned char p[GL_SCENE_SIZE * GL_SCENE_SIZE * 3];
+    glReadPixels(0, 0, GL_SCENE_SIZE, GL_SCENE_SIZE, GL_RGB, GL_UNSIGNED_BYTE, p);
+    int lit = 0;
+    for (int i = 0; i < GL_SCENE_SIZE * GL_SCENE_SIZE; i++)
+        if (p[3 * i] || p[3 * i + 1] || p[3 * i + 2]) lit++;
+    return lit;
+}
+
+void applyApplicationOptions(Renderer *r) {
+    mdlSetLevel(r, 1);
+    mdlSetTransparency(r, 1);
+    mdlSetShowBackFaces(r, 0);
+    mdlSetOptionA(r, 1);
+    mdlSetOptionC(r, 1);
+    mdlSetLighting(r, 1);
+    mdlSetMirror(r, 1);
+    mdlSetNormals(r, 0);
+    mdlSetPoints(r, 0);
+    mdlSetTriangles(r, 1);
+    mdlSetWireframe(r, 0);
+    mdlSetTextures(r, 1);
+    mdlSetOptionB(r, 0);
+    mdlSetOptionD(r, 0);
+    mdlSetLines(r, 1);
+    mdlSetReflect(r, 1);
+    mdlSetColors(r, 1);
+    mdlSetPointNumbers(r, 0);
+    mdlSetImmediateMode(r, 0);
+}
+
+bool glSceneStart(Renderer *renderer) {
+    if (!glSceneOpen()) return false;
+    glSceneDefaultState();
+    glSceneOrtho();
+    ::testing::internal::CaptureStdout();
+    mdlInit(renderer);
+    ::testing::internal::GetCapturedStdout();
+    applyApplicationOptions(renderer);
+    return true;
+}
+
+std::string describe(Rgb c) {
+    char text[64];
+    snprintf(text, sizeof(text), "(%d, %d, %d)", c.r, c.g, c.b);
+    return text;
+}
