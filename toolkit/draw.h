@@ -1,0 +1,28 @@
+// draw: the 2-D pass that draws every visible screen's buttons over the
+// scene at the end of a frame: the window-pixel projection, the textured
+// quads of the image kinds, the text and caret of text buttons, the screens'
+// scroll offsets, and the slide-in animation that lets buttons glide to
+// their places. Also the toolkit's clock and its random numbers.
+// Needs: screen, texture, font, view, platform/plat_time, OpenGL and the
+// window's GL context for drawing.
+#pragma once
+
+struct Screen;
+struct Button;
+
+void nivoDrawScreens(struct Screen *first);
+void nivoDrawScreen(struct Screen *screen);
+void nivoDrawButtonList(struct Button *first);
+void nivoDrawButton(struct Button *button);
+// One animation step for each button of the list, shown or not.
+void nivoAnimateButtonList(struct Button *first);
+// One slide-in step covering the given milliseconds.
+void nivoSlideButton(struct Button *button, double elapsed);
+// Milliseconds since the button's previous animation step; 0 for its first.
+double nivoButtonElapsed(struct Button *button);
+// The scroll offset that drawing and hit tests apply to scrolling buttons.
+void nivoSetScrollOffset(int x, int y);
+// Milliseconds of a clock that only grows.
+double nivoGetTime(void);
+// A number from lo to hi, both ends included; 0 and a console line when lo > hi.
+float nivoRandom(float lo, float hi);

@@ -1,0 +1,177 @@
+#include "toolkit/texture.h"
+
+#include "core/alloc.h"
+#include "core/str.h"
+#include "core/tga.h"
+
+#include <GL/gl.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+Table nivoTextures;
+int nivoTexturesExist;
+
+char nivoErrorHistory[NIVO_ERROR_COUNT][NIVO_ERROR_SIZE];
+int nivoErrorFlag = 1;
+
+void nivoSetErrorFlag(void) {
+    nivoErrorFlag = 1;
+}
+
+void nivoError(const char *message) {
+    nivoSetErrorFlag();
+    if (!message) return;
+    if (strcmp(message, nivoErrorHistory[0]) == 0) return;
+    memmove(nivoErrorHistory[1], nivoErrorHistory[0],
+            (NIVO_ERROR_COUNT - 1) * sizeof nivoErrorHistory[0]);
+    memset(nivoErrorHistory[0], 0, sizeof nivoErrorHistory[0]);
+    nivoStrCopyN(message, nivoErrorHistory[0], NIVO_ERROR_SIZE);
+}
+
+TextureEntry *nivoFindTexture(int id) {
+    if (id == 0 || !nivoTexturesExist) return nullptr;
+    return (TextureEntry *)nivoTableFind(&nivoTextures, id);
+}
+
+// The registry is looked up with the id when it is valid; otherwise the
+// operation's "bad input" or "cannot find image" message is recorded.
+static TextureEntry *entryFor(int id, int lowest, const char *operation) {
+    char message[NIVO_ERROR_SIZE];
+    if (id < lowest || !nivoTexturesExist) {
+        snprintf(message, sizeof message, "Error in %s (bad input)", operation);
+        nivoError(message);
+        return nullptr;
+    }
+    TextureEntry *entry = nivoFindTexture(id);
+    if (!entry) {
+        snprintf(message, sizeof message, "Error in %s (cannot find image)", operation);
+        nivoError(message);
+    }
+    return entry;
+}
+
+static void setFilters(int nearest) {
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+int nivoInitTexture(int id) {
+    TextureEntry *entry = entryFor(id, 1, "nivoInitTexture");
+    if (!entry) return 0;
+    glBindTexture(GL_TEXTURE_2D, entry->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    setFilters(entry->nearest);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GLenum format = entry->hasAlpha ? GL_RGBA : GL_RGB;
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, entry->width, entry->height, 0, format,
+                 GL_UNSIGNED_BYTE, entry->pixels);
+    return 1;
+}
+
+// A new registry entry under a fresh GL name, every field set (a removed
+// slot keeps the bytes of its last element).
+static TextureEntry *addEntry(void) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    TextureEntry *entry = (TextureEntry *)nivoTableAdd(&nivoTextures, (int)name);
+    memset(entry, 0, sizeof *entry);
+    entry->name = name;
+    return entry;
+}
+
+int nivoOpenTGA(const char *file) {
+    if (!file) {
+        nivoError("Error in nivoOpenTGA (no name) ");
+        return 0;
+    }
+    if (!nivoTexturesExist) {
+        nivoTableInit(&nivoTextures, sizeof(TextureEntry), TABLE_INT_KEY);
+        nivoTexturesExist = 1;
+    }
+    // The reader fixes separators in place: it gets a copy, so callers may
+    // pass text they cannot or will not have changed.
+    char *path = nivoStrDup(file);
+    const char *message = nullptr;
+    TgaImage *image = nivoReadTGA(path, &message);
+    free(path);
+    if (!image) {
+        nivoError(message ? message : "cannot open TGA file");
+        return 0;
+    }
+    TextureEntry *entry = addEntry();
+    entry->width = image->width;
+    entry->height = image->height;
+    entry->pixels = image->pixels;
+    image->pixels = nullptr;
+    unsigned int name = entry->name;
+    nivoInitTexture((int)name);
+    nivoFreeTGA(image);
+    return (int)name;
+}
+
+int nivoSetInvisibleColorTGA(int id, float r, float g, float b) {
+    TextureEntry *source = entryFor(id, 1, "nivoSetInvisibleColorTGA");
+    if (!source) return 0;
+    unsigned char key[3] = {(unsigned char)(r * 255.0f), (unsigned char)(g * 255.0f),
+                            (unsigned char)(b * 255.0f)};
+    size_t count = (size_t)source->width * (size_t)source->height;
+    unsigned char *pixels = (unsigned char *)nivoMalloc(count * 4 + 1);
+    // A source that is itself a keyed copy is read as RGBA and keeps its
+    // transparent pixels, so keying a button twice cannot scramble its image.
+    size_t step = source->hasAlpha ? 4 : 3;
+    const unsigned char *in = source->pixels;
+    unsigned char *out = pixels;
+    for (size_t i = 0; i < count; i++, in += step, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        int keyed = in[0] == key[0] && in[1] == key[1] && in[2] == key[2];
+        out[3] = keyed ? 0 : (source->hasAlpha ? in[3] : 255);
+    }
+    TextureEntry *copy = addEntry();
+    source = nivoFindTexture(id); // the add may have moved it
+    copy->pixels = pixels;
+    copy->nearest = source->nearest;
+    copy->additive = source->additive;
+    copy->hasAlpha = 1;
+    copy->width = source->width;
+    copy->height = source->height;
+    unsigned int name = copy->name;
+    nivoInitTexture((int)name);
+    return (int)name;
+}
+
+int nivoBindTexture(int id) {
+    if (id == 0) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_TEXTURE_2D);
+        return 1;
+    }
+    TextureEntry *entry = entryFor(id, 0, "nivoBindTexture");
+    if (!entry) return 0;
+    glDepthMask(GL_TRUE);
+    if (entry->hasAlpha) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, entry->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, entry->name);
+    setFilters(entry->nearest);
+    return 1;
+}
+
+int nivoCloseTGA(int id) {
+    TextureEntry *entry = entryFor(id, 1, "nivoCloseTGA");
+    if (!entry) return 0;
+    GLuint name = entry->name;
+    glDeleteTextures(1, &name);
+    free(entry->pixels);
+    entry->pixels = nullptr;
+    nivoTableRemove(&nivoTextures, id);
+    return 1;
+}

@@ -1,0 +1,319 @@
+#include "toolkit/window.h"
+
+#include "core/str.h"
+#include "toolkit/font.h"
+#include "toolkit/screen.h"
+#include "toolkit/view.h"
+
+#include <GL/freeglut.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+WindowHooks nivoWindow;
+DragState nivoDrag;
+AppEventHandler nivoAppHandler;
+
+// How far the pointer may move between press and release for a click.
+#define NIVO_CLICK_SLOP 5
+
+void nivoInit(const char *title, int width, int height, int fullScreen, AppEventHandler handler) {
+    nivoSetViewSize(width, height);
+    nivoScreens = nullptr;
+    nivoAppHandler = handler;
+    nivoCreateWindow(title, nivoGLInit, nivoDisplayHook, nivoReshapeHook, nivoInputHook,
+                     nivoIdleHook, width, height, fullScreen);
+    nivoFontInit();
+    nivoFontLoad(1, "Arial", 36);
+    nivoFontSetScale(1, 1, 1, 1);
+    nivoMatrixIdentity(nivoView.rotation);
+}
+
+void nivoGlutMainLoop(void) {
+    glutMainLoop();
+}
+
+void nivoMainLoop(void) {
+    nivoGlutMainLoop();
+}
+
+void nivoCreateWindow(const char *title, WindowHook init, WindowHook display, WindowHook reshape,
+                      WindowHook input, WindowHook idle, int width, int height, int fullScreen) {
+    static int created;
+    if (!created) memset(&nivoWindow, 0, sizeof nivoWindow);
+    created = 1;
+    nivoWindow.init = init;
+    nivoWindow.display = display;
+    nivoWindow.reshape = reshape;
+    nivoWindow.input = input;
+    nivoWindow.idle = idle;
+
+    // GLUT sees no command line of the program's: only the title.
+    static char programName[256];
+    static char *argv[2] = {programName, nullptr};
+    int argc = 1;
+    nivoStrCopyN(title ? title : "", programName, sizeof programName);
+    glutInit(&argc, argv);
+    // Closing the window ends the process.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(width, height);
+    glutCreateWindow(programName);
+
+    glutDisplayFunc(nivoGlutDisplay);
+    glutReshapeFunc(nivoGlutReshape);
+    glutKeyboardFunc(nivoGlutKeyboard);
+    glutSpecialFunc(nivoGlutSpecial);
+    glutMouseFunc(nivoGlutMouse);
+    glutMotionFunc(nivoGlutMotion);
+    glutPassiveMotionFunc(nivoGlutMotion);
+    glutIdleFunc(nivoGlutIdle);
+
+    nivoWindow.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
+    nivoWindow.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    nivoWindow.fullScreen = 0;
+    if (fullScreen) nivoSetFullScreen(1);
+    if (nivoWindow.init) nivoWindow.init(nullptr);
+}
+
+void nivoQueryWindowSize(int *width, int *height) {
+    if (width) *width = glutGet(GLUT_WINDOW_WIDTH);
+    if (height) *height = glutGet(GLUT_WINDOW_HEIGHT);
+}
+
+void nivoGetWindowSize(int *width, int *height) {
+    nivoQueryWindowSize(width, height);
+}
+
+void nivoSetFullScreen(int on) {
+    if (on) {
+        // Asked again while already full screen, the windowed size stays.
+        if (!nivoWindow.fullScreen) {
+            nivoWindow.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
+            nivoWindow.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+        }
+        nivoWindow.fullScreen = 1;
+        glutFullScreen();
+    } else {
+        nivoWindow.fullScreen = 0;
+        nivoSetWindowSize(nivoWindow.windowedWidth, nivoWindow.windowedHeight);
+    }
+}
+
+static int floorHalf(int v) {
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
+
+void nivoSetWindowSize(int width, int height) {
+    glutReshapeWindow(width, height);
+    glutPositionWindow(floorHalf(glutGet(GLUT_SCREEN_WIDTH) - width),
+                       floorHalf(glutGet(GLUT_SCREEN_HEIGHT) - height));
+    nivoWindow.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
+    nivoWindow.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    nivoWindow.fullScreen = 0;
+}
+
+void nivoSwapBuffers(void) {
+    nivoWindow.frameCount++;
+    glutSwapBuffers();
+}
+
+static void sendEvent(int type) {
+    if (!nivoAppHandler) return;
+    AppEvent event;
+    memset(&event, 0, sizeof event);
+    event.type = type;
+    nivoAppHandler(&event);
+}
+
+void nivoSendDisplayEvent(void) {
+    sendEvent(APP_EVENT_DISPLAY);
+}
+
+void nivoDragForgetScreen(Screen *screen) {
+    if (screen && nivoDrag.screen == screen) nivoDrag.screen = nullptr;
+}
+
+// GLUT callbacks.
+
+void nivoGlutDisplay(void) {
+    if (nivoWindow.display) nivoWindow.display(nullptr);
+}
+
+void nivoGlutIdle(void) {
+    if (nivoWindow.idle) nivoWindow.idle(nullptr);
+}
+
+void nivoGlutReshape(int width, int height) {
+    if (!nivoWindow.fullScreen) {
+        nivoWindow.windowedWidth = width;
+        nivoWindow.windowedHeight = height;
+    }
+    if (nivoWindow.reshape) nivoWindow.reshape(nullptr);
+}
+
+static void sendInput(InputEvent *event) {
+    if (nivoWindow.input) nivoWindow.input(event);
+}
+
+void nivoGlutMouse(int button, int state, int x, int y) {
+    // freeglut reports the wheel as buttons 3 and 4 (and more for tilting);
+    // a wheel turn is not a click, so it does not reach the buttons.
+    if (button < GLUT_LEFT_BUTTON || button > GLUT_RIGHT_BUTTON) return;
+    InputEvent event;
+    memset(&event, 0, sizeof event);
+    event.modifiers = glutGetModifiers();
+    event.button = button + 1;
+    event.state = state;
+    event.x = x;
+    event.y = y;
+    sendInput(&event);
+}
+
+// Motion and keys: an InputEvent with the key (0 for motion) and the position.
+static void sendKeyOrMotion(int key, int x, int y) {
+    InputEvent event;
+    memset(&event, 0, sizeof event);
+    event.key = key;
+    event.x = x;
+    event.y = y;
+    sendInput(&event);
+}
+
+void nivoGlutMotion(int x, int y) {
+    sendKeyOrMotion(0, x, y);
+}
+
+void nivoGlutKeyboard(unsigned char key, int x, int y) {
+    sendKeyOrMotion(key, x, y);
+}
+
+// Special keys share the key field with characters: the two are not told apart.
+void nivoGlutSpecial(int key, int x, int y) {
+    sendKeyOrMotion(key, x, y);
+}
+
+// Hooks.
+
+void nivoGLInit(InputEvent *event) {
+    (void)event;
+    nivoViewDefaults();
+    int width = 0, height = 0;
+    nivoQueryWindowSize(&width, &height);
+    glViewport(0, 0, width, height);
+    nivoSetViewSize(width, height);
+    nivoInitViewExtent(width, height);
+    glClearColor(nivoView.clearR, nivoView.clearG, nivoView.clearB, 0);
+
+    glShadeModel(GL_SMOOTH);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_DEPTH_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    nivoSetupLighting();
+}
+
+void nivoDisplayHook(InputEvent *event) {
+    (void)event;
+    sendEvent(APP_EVENT_DISPLAY);
+}
+
+void nivoIdleHook(InputEvent *event) {
+    (void)event;
+    sendEvent(APP_EVENT_IDLE);
+}
+
+void nivoReshapeHook(InputEvent *event) {
+    (void)event;
+    int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (width <= 0) return;
+    nivoSetViewSize(width, height);
+    glViewport(0, 0, width, height);
+    sendEvent(APP_EVENT_RESHAPE);
+}
+
+static void pressButtonAt(int x, int y) {
+    Button *button = nivoButtonAt(x, y);
+    if (button) nivoPressButton(button->name);
+}
+
+void nivoInputHook(InputEvent *event) {
+    if (!event) return;
+    if (event->state >= 2 && event->state <= 6) {
+        if (!nivoAppHandler) return;
+        AppEvent gesture;
+        memset(&gesture, 0, sizeof gesture);
+        gesture.type = APP_EVENT_GESTURE + event->state - 2;
+        if (event->state == 2) gesture.value = event->value;
+        nivoAppHandler(&gesture);
+        return;
+    }
+
+    // Mouse buttons: every press or release forgets the drag before it.
+    if (event->button) {
+        if (event->state == 1) {
+            nivoDrag.mouseButton = 0;
+            if (!nivoDrag.dragged) pressButtonAt(event->x, event->y);
+        }
+        nivoDrag.screen = nullptr;
+        nivoDrag.dragged = 0;
+        if (event->state == 0) {
+            nivoDrag.mouseButton = event->button;
+            nivoDrag.screen = nivoScreenAt(event->x, event->y);
+            if (nivoDrag.screen) {
+                nivoDrag.startX = event->x;
+                nivoDrag.startY = event->y;
+            }
+            Button *front = nivoButtonAt(event->x, event->y);
+            // The action may delete screens, the one under the press
+            // included; the drag then forgets it (nivoDragForgetScreen).
+            if (front && front->actOnPress) nivoPressButton(front->name);
+        }
+    }
+
+    AppEvent out;
+    memset(&out, 0, sizeof out);
+    int scrolled = 0;
+    if (nivoDrag.mouseButton != 0 && event->state == 0) {
+        out.x = event->x;
+        out.y = event->y;
+        if (event->button) {
+            out.type = APP_EVENT_MOUSE;
+            out.button = event->button;
+        } else {
+            out.type = APP_EVENT_DRAG;
+            out.button = nivoDrag.mouseButton;
+            if (!nivoDrag.dragged && nivoDrag.screen &&
+                (abs(nivoDrag.startX - event->x) > NIVO_CLICK_SLOP ||
+                 abs(nivoDrag.startY - event->y) > NIVO_CLICK_SLOP))
+                nivoDrag.dragged = 1;
+            if (nivoDrag.dragged) {
+                // Content follows the pointer on both axes.
+                scrolled = nivoScrollScreen(nivoDrag.screen, nivoDrag.startX - event->x,
+                                            nivoDrag.startY - event->y);
+                nivoDrag.startX = event->x;
+                nivoDrag.startY = event->y;
+            }
+        }
+    } else if (event->button && event->state == 1) {
+        out.type = APP_EVENT_MOUSE;
+        out.x = event->x;
+        out.y = event->y;
+    }
+    if (event->key) {
+        out.type = APP_EVENT_KEY;
+        out.x = event->x;
+        out.y = event->y;
+        out.key = event->key;
+        out.button = 0;
+    }
+
+    if (!nivoAppHandler) return;
+    if (scrolled)
+        nivoSendDisplayEvent();
+    else
+        nivoAppHandler(&out);
+}
