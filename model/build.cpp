@@ -95,12 +95,14 @@ int mdlAddShader(Model *model, const char *layerName, const char *typeWord,
 
 int mdlStorePoint(Model *model, int number, float x, float y, float z) {
     if (!model || number < 1) return 0;
+    // A point stored again widens the box from its old position too.
+    int first = nivoTableCount(&model->points) == 0;
     Point *p = (Point *)nivoTableAdd(&model->points, number);
     p->x = x;
     p->y = y;
     p->z = z;
     p->selected = 0;
-    if (nivoTableCount(&model->points) == 1) mdlSetBounds(model, x, y, z);
+    if (first) mdlSetBounds(model, x, y, z);
     mdlExtendBounds(model, x, y, z);
     return 1;
 }

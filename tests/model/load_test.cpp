@@ -1,0 +1,210 @@
+#include "tests/model/model_fixture.h"
+
+#include <string>
+
+namespace {
+
+const std::string kCube = "points\n1 0 0 0\n2 1 1 1\nlayer l 1 1 1 x\ntriangles\n0 1 2 1\n";
+
+std::string childLine(const std::string &name, float x = 0) {
+    return "child " + name + " " + std::to_string(x) + " 0 0 1 1 1 x0 y0 z0\n";
+}
+
+ChildLink *linkAt(Model *m, int n) {
+    return (ChildLink *)nivoTableGetAt(&m->children, n, 1);
+}
+
+struct Loading : ModelTest {};
+
+TEST_F(Loading, AMissingFileGivesNullAndItsPath) {
+    EXPECT_EQ(load("nothing.mod"), nullptr);
+    EXPECT_EQ(lastError(), "could not find: " + at("nothing.mod"));
+    // A folder opens like a file here, but it is no model.
+    makeDirs(at("folder.mod"));
+    EXPECT_EQ(load("folder.mod"), nullptr);
+    EXPECT_EQ(lastError(), "could not find: " + at("folder.mod"));
+    EXPECT_EQ(mdlLoadModel(nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(lastError(), "could not find: ");
+}
+
+TEST_F(Loading, AVeryLongMissingPathIsCutIntoTheMessage) {
+    std::string path = at(std::string(900, 'p') + ".mod");
+    EXPECT_EQ(mdlLoadModel(path.c_str(), 0, nullptr), nullptr);
+    EXPECT_EQ(lastError(), ("could not find: " + path).substr(0, 255));
+}
+
+TEST_F(Loading, AFileThatFailsIsFreedWithWhatItRead) {
+    image("a.tga", 2, 2, 1, 1, 1);
+    file("c.mod", kCube);
+    EXPECT_EQ(load("bad.mod", kCube + "image 1 a.tga smooth x y\n" + childLine("c") + "layer x\n"),
+              nullptr);
+    EXPECT_EQ(lastError(), "Bad layer definition (file: " + at("bad.mod") + ", line: 9)");
+    EXPECT_EQ(mdlFindCachedImage(at("a.tga").c_str()), nullptr);
+}
+
+TEST_F(Loading, ChildrenLoadFromTheModelsFolderAndWidenItsBox) {
+    file("wheel.mod", kCube);
+    Model *m = load("car.mod", childLine("wheel", 10) + childLine("wheel", -5) +
+                                   "child wheel 0 4 0 0 -1 0 1 0 0 0 0 1 2 2 2\n");
+    ASSERT_NE(m, nullptr) << lastError();
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+    ASSERT_EQ(nivoTableCount(&m->children), 3);
+    Model *a = linkAt(m, 0)->model, *b = linkAt(m, 1)->model;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b); // one file named twice loads twice
+    EXPECT_NE(a->id, b->id);
+    EXPECT_EQ(a->parent, m);
+    EXPECT_STREQ(a->name, "wheel");
+    EXPECT_STREQ(a->folder, (dir.path + "/").c_str());
+    // No points of its own: the first child's low corner starts the box, then
+    // both corners of every child. The turned child gives (0,4,0) and (-2,6,2).
+    EXPECT_FLOAT_EQ(m->boundsMin[0], -5);
+    EXPECT_FLOAT_EQ(m->boundsMax[0], 11);
+    EXPECT_FLOAT_EQ(m->boundsMin[1], 0);
+    EXPECT_FLOAT_EQ(m->boundsMax[1], 6);
+    EXPECT_FLOAT_EQ(m->boundsMax[2], 2);
+}
+
+TEST_F(Loading, ABoxWithPointsIsWidenedNotReplaced) {
+    file("wheel.mod", kCube);
+    Model *m = load("car.mod", "points\n1 -1 -1 -1\n" + childLine("wheel", 10));
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->boundsMin[0], -1);
+    EXPECT_FLOAT_EQ(m->boundsMax[0], 11);
+}
+
+TEST_F(Loading, MissingChildrenAreLeftOutSilently) {
+    Model *m = load("car.mod", kCube + childLine("ghost") + childLine("ghost2"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(nivoTableCount(&m->children), 0);
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+}
+
+TEST_F(Loading, AFailingChildIsLeftOutAndLeavesItsMessage) {
+    file("broken.mod", "layer x\n");
+    file("fine.mod", kCube);
+    Model *m = load("car.mod", kCube + childLine("broken"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(nivoTableCount(&m->children), 0);
+    EXPECT_EQ(lastError(), "Bad layer definition (file: " + at("broken.mod") + ", line: 1)");
+    // A later child that loads cleanly clears it again.
+    m = load("car2.mod", kCube + childLine("broken") + childLine("fine"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(nivoTableCount(&m->children), 1);
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+}
+
+TEST_F(Loading, AChildNamingItsOwnModelInAnyCaseIsAnEndlessLoop) {
+    for (const char *name : {"self", "SELF"}) {
+        Model *m = load("self.mod", kCube + childLine(name));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(nivoTableCount(&m->children), 0);
+        EXPECT_EQ(lastError(), std::string("Child in child endless loop: ") + name);
+        file("SELF.mod", kCube);
+    }
+}
+
+TEST_F(Loading, TwoModelsNamingEachOtherStopAfterOneStep) {
+    file("b.mod", kCube + childLine("a"));
+    Model *a = load("a.mod", kCube + childLine("b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(nivoTableCount(&a->children), 1);
+    Model *b = linkAt(a, 0)->model;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(nivoTableCount(&b->children), 0);
+    EXPECT_EQ(lastError(), "Child in child endless loop: a");
+}
+
+TEST_F(Loading, LoopsThroughOtherSpellingsOfTheSameFileStopToo) {
+    makeDirs(at("sub"));
+    Model *m = load("a.mod", kCube + childLine("./a") + childLine("sub/../a") + childLine(".\\a"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(nivoTableCount(&m->children), 0);
+    EXPECT_EQ(lastError(), "Child in child endless loop: .\\a");
+    // Two files taking turns through a folder: x -> sub/y -> ../x.
+    file("sub/y.mod", kCube + childLine("../x"));
+    Model *x = load("x.mod", kCube + childLine("sub/y"));
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(nivoTableCount(&x->children), 1);
+    EXPECT_EQ(nivoTableCount(&linkAt(x, 0)->model->children), 0);
+}
+
+TEST_F(Loading, ChainsDeeperThanSixtyFourModelsStop) {
+    for (int i = 0; i < 70; i++)
+        file("c" + std::to_string(i) + ".mod", kCube + childLine("c" + std::to_string(i + 1)));
+    Model *m = load("c0.mod");
+    ASSERT_NE(m, nullptr);
+    int depth = 1;
+    for (Model *c = m; nivoTableCount(&c->children); c = linkAt(c, 0)->model) depth++;
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(lastError(), "Child in child endless loop: c64");
+}
+
+TEST_F(Loading, AKitUnderFoldersWithCapitalsLoadsWholly) {
+    makeDirs(at("Kit/Parts/Tex"));
+    image("Kit/Parts/Tex/Body.tga", 2, 2, 9, 8, 7);
+    file("Kit/Parts/Wheel.mod", kCube + "child Sub/Hub 0 0 0 1 1 1 x0 y0 z0\n");
+    makeDirs(at("Kit/Parts/Sub"));
+    image("Kit/Parts/Sub/Rim.tga", 1, 1, 1, 2, 3);
+    file("Kit/Parts/Sub/Hub.mod", kCube + "image 1 Rim.tga smooth x y\n");
+    Model *m = load("Kit/Parts/Body.MOD",
+                    kCube + "image 1 Tex\\Body.tga smooth x y\n" + childLine("Wheel"));
+    ASSERT_NE(m, nullptr) << lastError();
+    EXPECT_STREQ(m->name, "body");
+    EXPECT_STREQ(m->folder, (dir.path + "/Kit/Parts/").c_str());
+    EXPECT_EQ(slotOf(m, "l", 1)->main.rgb[0], 9);
+    ASSERT_EQ(nivoTableCount(&m->children), 1);
+    Model *wheel = linkAt(m, 0)->model;
+    EXPECT_STREQ(wheel->name, "wheel");
+    ASSERT_EQ(nivoTableCount(&wheel->children), 1);
+    Model *hub = linkAt(wheel, 0)->model;
+    EXPECT_STREQ(hub->folder, (dir.path + "/Kit/Parts/Sub/").c_str());
+    EXPECT_EQ(slotOf(hub, "l", 1)->main.rgb[2], 3);
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+    EXPECT_STREQ(mdlListImageFiles(m), " Tex\\Body.tga Rim.tga");
+}
+
+TEST_F(Loading, AGivenFolderReplacesThePathsFolder) {
+    makeDirs(at("kit"));
+    image("kit/t.tga", 1, 1, 5, 5, 5);
+    file("m.mod", kCube + "image 1 t.tga smooth x y\n");
+    Model *m = keep(mdlLoadModel(at("m.mod").c_str(), 0, (dir.path + "/kit").c_str()));
+    ASSERT_NE(m, nullptr) << lastError();
+    EXPECT_STREQ(m->folder, (dir.path + "/kit").c_str());
+}
+
+TEST_F(Loading, FindLinkNameCountsTheLinksPassedDepthFirst) {
+    file("leaf.mod", kCube);
+    file("mid.mod", kCube + childLine("leaf") + childLine("leaf"));
+    Model *m = load("top.mod", kCube + childLine("mid") + childLine("leaf"));
+    ASSERT_NE(m, nullptr);
+    // Links in walk order: mid, its leaf, its leaf, leaf.
+    EXPECT_EQ(mdlFindLinkName(m, "mid"), 0);
+    EXPECT_EQ(mdlFindLinkName(m, "leaf"), 1);
+    EXPECT_EQ(mdlFindLinkName(m, "none"), -1);
+    EXPECT_EQ(mdlFindLinkName(nullptr, "mid"), -1);
+    int count = 0;
+    EXPECT_EQ(mdlFindLinkNameIn(linkAt(m, 1), "leaf", &count), 1);
+    EXPECT_EQ(count, 0);
+    int tri = 0, seg, links, verts;
+    mdlGatherStatistics(m, 0, &tri, &seg, &links, &verts);
+    EXPECT_EQ(links, 4);
+    EXPECT_EQ(tri, 5);
+}
+
+TEST_F(Loading, ATreeGivesEveryPictureBackWhenFreed) {
+    image("t.tga", 4, 4, 1, 2, 3);
+    file("leaf.mod", kCube + "image 1 t.tga normal\n");
+    Model *m = load("top.mod",
+                    kCube + "image 1 t.tga smooth x y\n" + childLine("leaf") + childLine("leaf"));
+    ASSERT_NE(m, nullptr);
+    CachedImage *e = mdlFindCachedImage(at("t.tga").c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->refCount, 3);
+    EXPECT_NE(e->normalMap, nullptr);
+    release(m);
+    EXPECT_EQ(mdlFindCachedImage(at("t.tga").c_str()), nullptr);
+}
+
+} // namespace
