@@ -276,6 +276,37 @@ TEST_F(DrawTest, ReflectionPassSkippedAtLoadIsDrawnOnceReflectIsOn) {
     EXPECT_TRUE(near(glScenePixelAt(0, 0), 128, 128, 255, 12));
 }
 
+TEST_F(DrawTest, CubeMapIsLookedUpInThreeDimensions) {
+    // Turned into the cube's frame, the normal (0, 1, 0) points at the top face.
+    const char *faces[] = {"right", "left", "back", "front", "top", "bottom"};
+    for (const char *face : faces) {
+        bool top = strcmp(face, "top") == 0;
+        writeBytes(dir.at(std::string("sky_") + face + ".tga"),
+                   tgaSolid(8, 8, 24, top ? 0 : 255, 0, top ? 255 : 0));
+    }
+    std::string text = quadPoints(-0.8f, -0.8f, 0.8f, 0.8f, 0) + "layer sky 1 1 1 doublesided\n" +
+                       quadNormals(0, 1, 0) + quadStrip() + "image 1 sky cubemap\n";
+    ASSERT_GT(open("sky.mod", text), 0);
+    frame(); // the build frame keeps the normals while lighting is on
+    mdlSetLighting(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 0, 0, 255, 3));
+    EXPECT_TRUE(near(glScenePixelAt(-0.5f, 0.5f), 0, 0, 255, 3));
+    frame();
+    EXPECT_EQ(r.frameUploads, 0);
+}
+
+TEST_F(DrawTest, NormalMapIsUploadedWithItsFourBytesAPixel) {
+    // A flat height field: every normal-map texel is (128, 128, 255).
+    writeBytes(dir.at("flat.tga"), tgaSolid(16, 16, 24, 90, 90, 90));
+    ASSERT_GT(openWhiteQuad("bump.mod", "image 1 flat.tga normal\n"), 0);
+    mdlSetLighting(&r, 0);
+    frame();
+    const float spots[][2] = {{0, 0}, {-0.6f, 0.6f}, {0.6f, -0.2f}, {0.3f, 0.7f}};
+    for (const auto &spot : spots)
+        EXPECT_TRUE(near(glScenePixelAt(spot[0], spot[1]), 128, 128, 255, 3));
+}
+
 TEST_F(DrawTest, NormalLinesAppearFromTheFrameAfterTheirBuild) {
     // Rows half a pixel off the pixel edges, so the lines light whole pixels.
     std::string text = quadPoints(-0.5f, -0.484375f, 0.5f, 0.515625f, 0) +
@@ -293,6 +324,26 @@ TEST_F(DrawTest, NormalLinesAppearFromTheFrameAfterTheirBuild) {
     mdlSelect(&r, mdlFindIdByName(&r, "side"));
     frame();
     EXPECT_EQ(glSceneLitPixels(), 0);
+}
+
+TEST_F(DrawTest, NormalLinesFollowTheModelsPlacement) {
+    std::string text = quadPoints(-0.5f, -0.484375f, 0.5f, 0.515625f, 0) +
+                       "layer side 1 0 0 doublesided\n" + quadNormals(1, 0, 0) + quadStrip();
+    int id = open("side.mod", text);
+    ASSERT_GT(id, 0);
+    // Half a turn about z: the lines now point to the left, from the rows
+    // that the turn brought to y = 0.484375 and y = -0.515625.
+    mdlSelect(&r, id);
+    mdlRotateSelected(&r, "z180", nullptr, nullptr, 0);
+    mdlClearSelection(&r);
+    mdlSetTriangles(&r, 0);
+    mdlSetNormals(&r, 1);
+    frame();
+    frame();
+    EXPECT_GT(glScenePixelAt(-0.7f, 0.484375f).r, 200);
+    EXPECT_GT(glScenePixelAt(0.2f, 0.484375f).r, 200);
+    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.484375f)));
+    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.515625f)));
 }
 
 TEST_F(DrawTest, StripThatDoesNotFitTheArraysIsNotDrawnAtAll) {

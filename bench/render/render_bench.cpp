@@ -1,0 +1,162 @@
+// Times the renderer on grid models of 10k, 100k and 1M triangles in an
+// off-screen context (run it under xvfb-run with Mesa's software renderer):
+// opening a model with its build frame, and one frame of mdlDrawScene against
+// the bare glDrawArrays calls of the same stored vertices, which is as fast
+// as strips drawn from client arrays can be on this OpenGL.
+#include "tests/render/gl_scene.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// One strip of 50 quads: 100 triangles, 102 points, so that a data line stays
+// within the 1,023 characters of the token reader.
+const int gridColumns = 50;
+
+std::string tempPath(const std::string &name) {
+    return "/tmp/tessary_render_bench_" + std::to_string(getpid()) + "_" + name;
+}
+
+// A grid over the view: one strip per row of quads, lit and coloured per point.
+std::string writeGrid(int triangles) {
+    int rows = triangles / (2 * gridColumns);
+    std::string path = tempPath("grid" + std::to_string(triangles) + ".mod");
+    FILE *f = fopen(path.c_str(), "wb");
+    fprintf(f, "points\n");
+    for (int y = 0; y <= rows; y++)
+        for (int x = 0; x <= gridColumns; x++)
+            fprintf(f, "%d %.5f %.5f 0\n", y * (gridColumns + 1) + x + 1,
+                    -0.9 + 1.8 * x / gridColumns, -0.9 + 1.8 * y / rows);
+    fprintf(f, "layer grid 0.8 0.6 0.2 doublesided\ntriangles\n");
+    for (int y = 0; y < rows; y++) {
+        fprintf(f, "2");
+        for (int x = 0; x <= gridColumns; x++)
+            fprintf(f, " %d %d", (y + 1) * (gridColumns + 1) + x + 1,
+                    y * (gridColumns + 1) + x + 1);
+        fprintf(f, "\n");
+    }
+    fclose(f);
+    return path;
+}
+
+const std::string &gridPath(int triangles) {
+    static std::map<int, std::string> paths;
+    auto it = paths.find(triangles);
+    if (it == paths.end()) it = paths.emplace(triangles, writeGrid(triangles)).first;
+    return it->second;
+}
+
+Renderer renderer{};
+
+double seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Opens the grid as the only model and draws its build frame.
+int openGrid(int triangles) {
+    mdlReset(&renderer, 0);
+    int id = mdlOpenModel(&renderer, gridPath(triangles).c_str(), 0, nullptr);
+    glSceneDraw(&renderer);
+    return id;
+}
+
+void BM_OpenModel(benchmark::State &state) {
+    const int triangles = (int)state.range(0);
+    gridPath(triangles);
+    for (auto _ : state) {
+        if (!openGrid(triangles)) state.SkipWithError("the grid did not load");
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
+// The stored range of every strip of the open model, in drawing order.
+std::vector<std::pair<int, int>> storedRanges(int id) {
+    std::vector<std::pair<int, int>> ranges;
+    Model *m = mdlFindModel(&renderer, id);
+    for (Layer *l = (Layer *)nivoTableFirst(&m->layers, nullptr); l;
+         l = (Layer *)nivoTableNext(&m->layers, nullptr))
+        for (Strip *s = (Strip *)nivoTableFirst(&l->strips, nullptr); s;
+             s = (Strip *)nivoTableNext(&l->strips, nullptr))
+            ranges.push_back({s->cacheSlots[1], s->count});
+    return ranges;
+}
+
+// The same vertices with the same client state and lighting, without the
+// renderer: one glDrawArrays per strip.
+void drawBare(const std::vector<std::pair<int, int>> &ranges) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    glVertexPointer(3, GL_FLOAT, 0, renderer.arrayPositions);
+    glColorPointer(4, GL_FLOAT, 0, renderer.arrayColors);
+    glNormalPointer(GL_FLOAT, 0, renderer.arrayNormals);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    for (const auto &r : ranges) glDrawArrays(GL_TRIANGLE_STRIP, r.first, r.second);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glFinish();
+}
+
+// Each iteration draws one renderer frame (the time reported) and one bare
+// frame of the same vertices; the counters give both and their ratio.
+void BM_DrawSceneAgainstBare(benchmark::State &state) {
+    const int triangles = (int)state.range(0);
+    int id = openGrid(triangles);
+    if (!id) {
+        state.SkipWithError("the grid did not load");
+        return;
+    }
+    std::vector<std::pair<int, int>> ranges = storedRanges(id);
+    double scene = 0.0, bare = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        glSceneDraw(&renderer);
+        double s = seconds(start);
+        glSceneOrtho();
+        start = std::chrono::steady_clock::now();
+        drawBare(ranges);
+        bare += seconds(start);
+        scene += s;
+        state.SetIterationTime(s);
+    }
+    if (renderer.frameTriangles != triangles) state.SkipWithError("not every triangle was drawn");
+    double n = (double)state.iterations();
+    state.counters["scene_ms"] = scene / n * 1e3;
+    state.counters["bare_ms"] = bare / n * 1e3;
+    state.counters["ratio"] = bare > 0.0 ? scene / bare : 0.0;
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
+BENCHMARK(BM_OpenModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSceneAgainstBare)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!glSceneStart(&renderer)) {
+        printf("render_bench needs an X display: run it under xvfb-run\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    mdlShutdown(&renderer);
+    for (int triangles : {10000, 100000, 1000000}) remove(gridPath(triangles).c_str());
+    return 0;
+}
