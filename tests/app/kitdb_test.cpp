@@ -64,6 +64,8 @@ struct CountCase {
     int declared;
 };
 
+void PrintTo(const CountCase &c, std::ostream *os) { *os << '"' << c.count << '"'; }
+
 class DeclaredCount : public KitDb, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(DeclaredCount, IntegerTokenOrZero) {
@@ -114,6 +116,8 @@ struct OddLine {
     const char *name;
     std::string line;
 };
+
+void PrintTo(const OddLine &c, std::ostream *os) { *os << c.name; }
 
 class OddLines : public KitDb, public ::testing::WithParamInterface<OddLine> {};
 

@@ -1,5 +1,6 @@
 #include "app/state.h"
 
+#include "core/file.h"
 #include "core/tok.h"
 #include "tests/support/testfs.h"
 
@@ -81,6 +82,8 @@ struct BadState {
     const char *name;
     std::vector<unsigned char> bytes;
 };
+
+void PrintTo(const BadState &c, std::ostream *os) { *os << c.name; }
 
 class BadStates : public SavedState, public ::testing::WithParamInterface<BadState> {};
 
