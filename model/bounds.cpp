@@ -12,7 +12,7 @@ static char mdlImageListBuffer[MDL_IMAGE_LIST_SIZE];
 
 // ---- box maintenance ---------------------------------------------------------
 
-static void mdlWiden(float *lo, float *hi, const float *p) {
+void mdlWidenBox(float *lo, float *hi, const float *p) {
     for (int i = 0; i < 3; i++) {
         if (p[i] < lo[i]) lo[i] = p[i];
         if (p[i] > hi[i]) hi[i] = p[i];
@@ -29,7 +29,7 @@ void mdlSetBounds(Model *model, float x, float y, float z) {
 void mdlExtendBounds(Model *model, float x, float y, float z) {
     if (!model) return;
     const float p[3] = {x, y, z};
-    mdlWiden(model->boundsMin, model->boundsMax, p);
+    mdlWidenBox(model->boundsMin, model->boundsMax, p);
 }
 
 // Widens one axis of the box by the negated coordinate of every point.
@@ -92,7 +92,7 @@ static int mdlWidenByPoints(Model *model, int count, const int *points, float *l
             memcpy(hi, c, sizeof c);
             *started = 1;
         }
-        mdlWiden(lo, hi, c);
+        mdlWidenBox(lo, hi, c);
     }
     return 1;
 }
@@ -100,19 +100,6 @@ static int mdlWidenByPoints(Model *model, int count, const int *points, float *l
 void mdlSetLayerCentre(Layer *layer) {
     for (int i = 0; i < 3; i++)
         layer->centre[i] = layer->boundsMin[i] + (layer->boundsMax[i] - layer->boundsMin[i]) * 0.5f;
-}
-
-int mdlExtendLayerBounds(Model *model, Layer *layer, int count, const int *points) {
-    if (!model || !layer) return 0;
-    int started = nivoTableCount(&layer->strips) + nivoTableCount(&layer->lineStrips) > 1;
-    float lo[3], hi[3];
-    memcpy(lo, layer->boundsMin, sizeof lo);
-    memcpy(hi, layer->boundsMax, sizeof hi);
-    if (!mdlWidenByPoints(model, count, points, lo, hi, &started)) return 0;
-    memcpy(layer->boundsMin, lo, sizeof lo);
-    memcpy(layer->boundsMax, hi, sizeof hi);
-    mdlSetLayerCentre(layer);
-    return 1;
 }
 
 int mdlComputeLayerBounds(Model *model, const char *layerName) {
@@ -172,8 +159,8 @@ MdlBox mdlGetTreeBounds(Model *model, const float *matrix) {
         mdlLinkMatrix(link, c);
         MdlBox child = mdlGetTreeBounds(link->model, c);
         if (set) {
-            mdlWiden(box.min, box.max, child.min);
-            mdlWiden(box.min, box.max, child.max);
+            mdlWidenBox(box.min, box.max, child.min);
+            mdlWidenBox(box.min, box.max, child.max);
         } else {
             box = child;
             set = 1;

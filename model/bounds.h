@@ -18,11 +18,8 @@ int mdlRecomputeBounds(Model *model);
 // A layer's box and centre over the points of its strips and line strips.
 int mdlComputeLayerBounds(Model *model, const char *layerName);
 
-// Widens a layer's box and centre by the points of its newest strip or line
-// strip (call it after the add; the layer's first one starts the box). Equal
-// to mdlComputeLayerBounds while no point has moved, at the cost of the new
-// strip alone, which keeps a load linear. 0 when a point is missing.
-int mdlExtendLayerBounds(Model *model, Layer *layer, int count, const int *points);
+// lo..hi := the box of lo..hi and the point p (three floats each).
+void mdlWidenBox(float *lo, float *hi, const float *p);
 // centre := the middle of the layer's box.
 void mdlSetLayerCentre(Layer *layer);
 // m := m x translate(position) x rotation x scale(scale) of the link.

@@ -186,15 +186,44 @@ int mdlStoreNormal(Model *model, const char *layerName, int surface, int number,
 
 // ---- strips ------------------------------------------------------------------
 
-// The checks shared by strips and line strips; the layer, or null.
-static Layer *mdlStripLayer(Model *model, const char *layerName, int count, const int *pointNumbers,
-                            int code) {
+// The boxes a new strip or line strip gives its layer and its model.
+typedef struct MdlStripBoxes {
+    float layerMin[3], layerMax[3];
+    float modelMin[3], modelMax[3];
+} MdlStripBoxes;
+
+// Checks a strip and works out the boxes it makes, finding each point once
+// (point lookups are most of the cost of a large load). The layer, or null
+// when the strip is refused.
+static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, const int *pointNumbers,
+                            int code, MdlStripBoxes *boxes) {
     if (!model || !layerName) return nullptr;
     Layer *layer = mdlFindLayer(model, layerName);
     if (!layer) return nullptr;
     if (count < 1 || count > INT16_MAX || !pointNumbers) return nullptr;
-    for (int i = 0; i < count; i++)
-        if (!mdlFindPoint(model, pointNumbers[i])) return nullptr;
+    // The layer's first strip or line strip starts its box.
+    int started = nivoTableCount(&layer->strips) + nivoTableCount(&layer->lineStrips) > 0;
+    memcpy(boxes->layerMin, layer->boundsMin, sizeof boxes->layerMin);
+    memcpy(boxes->layerMax, layer->boundsMax, sizeof boxes->layerMax);
+    memcpy(boxes->modelMin, model->boundsMin, sizeof boxes->modelMin);
+    memcpy(boxes->modelMax, model->boundsMax, sizeof boxes->modelMax);
+    int axis = layer->mirror == 1 ? layer->mirrorAxis : 0;
+    for (int i = 0; i < count; i++) {
+        Point *p = mdlFindPoint(model, pointNumbers[i]);
+        if (!p) return nullptr;
+        float c[3] = {p->x, p->y, p->z};
+        if (!started) {
+            memcpy(boxes->layerMin, c, sizeof c);
+            memcpy(boxes->layerMax, c, sizeof c);
+            started = 1;
+        }
+        mdlWidenBox(boxes->layerMin, boxes->layerMax, c);
+        // A mirror layer widens the model's box by its mirrored points; its
+        // own points are model points, already inside.
+        if (layer->mirror != 1) continue;
+        if (axis >= AXIS_X && axis <= AXIS_Z) c[axis - 1] = -c[axis - 1];
+        mdlWidenBox(boxes->modelMin, boxes->modelMax, c);
+    }
     if (code < 0 || code > 4) return nullptr;
     return layer;
 }
@@ -205,35 +234,29 @@ static int *mdlCopyPoints(int count, const int *pointNumbers) {
     return copy;
 }
 
-// A mirror layer's strip widens the model's box by its mirrored points; its
-// own points are model points, already inside.
-static void mdlExtendByMirror(Model *model, const Layer *layer, int count, const int *points) {
-    if (layer->mirror != 1) return;
-    for (int i = 0; i < count; i++) {
-        Point *p = mdlFindPoint(model, points[i]);
-        float c[3] = {p->x, p->y, p->z};
-        if (layer->mirrorAxis >= AXIS_X && layer->mirrorAxis <= AXIS_Z)
-            c[layer->mirrorAxis - 1] = -c[layer->mirrorAxis - 1];
-        mdlExtendBounds(model, c[0], c[1], c[2]);
-    }
-}
-
-// Strips and line strips begin with the same fields.
+// Strips and line strips begin with the same fields. The layer's box grows by
+// the new strip alone, which equals recomputing it over all its strips as
+// long as no point of the layer has been stored again meanwhile, and keeps a
+// load linear in its size.
 template <typename S>
 static int mdlAddStripTo(Model *model, const char *layerName, int count, const int *pointNumbers,
                          int code, Table Layer::*table) {
-    Layer *layer = mdlStripLayer(model, layerName, count, pointNumbers, code);
+    MdlStripBoxes boxes;
+    Layer *layer = mdlCheckStrip(model, layerName, count, pointNumbers, code, &boxes);
     if (!layer) return 0;
     int id = mdlStripSerial++;
     S *s = (S *)nivoTableAdd(&(layer->*table), id);
     memset(s, 0, sizeof *s);
     s->points = mdlCopyPoints(count, pointNumbers);
-    mdlExtendByMirror(model, layer, count, pointNumbers);
+    memcpy(model->boundsMin, boxes.modelMin, sizeof boxes.modelMin);
+    memcpy(model->boundsMax, boxes.modelMax, sizeof boxes.modelMax);
     s->code = (int16_t)code;
     s->count = (int16_t)count;
     s->id = id;
     s->cacheIndex = -1;
-    mdlExtendLayerBounds(model, layer, count, pointNumbers);
+    memcpy(layer->boundsMin, boxes.layerMin, sizeof boxes.layerMin);
+    memcpy(layer->boundsMax, boxes.layerMax, sizeof boxes.layerMax);
+    mdlSetLayerCentre(layer);
     return id;
 }
 
