@@ -89,7 +89,7 @@ int mdlBuildNormals(Renderer *renderer, Model *model, Layer *layer) {
             Point *p = mdlGetPoint(renderer, model, n);
             float *pos = position[slot], *nor = normal[slot];
             pos[0] = p ? p->x : 0.0f, pos[1] = p ? p->y : 0.0f, pos[2] = p ? p->z : 0.0f;
-            PointNormal *pn = mdlFindNormal(model, layer->name, n);
+            const PointNormal *pn = mdlLayerNormal(model, layer, n);
             nor[0] = pn ? pn->x : 0.0f, nor[1] = pn ? pn->y : 0.0f, nor[2] = pn ? pn->z : 1.0f;
             factor[slot] = nivoTableFind(&layer->normals, n) ? 1.0f : 0.75f;
             if (i < 2) continue;
@@ -116,7 +116,7 @@ static int lineStripRange(Renderer *r, Model *model, Layer *layer, LineStrip *ls
         float position[3] = {0.0f, 0.0f, 0.0f}, color[4] = {0.5f, 0.5f, 0.5f, 1.0f};
         Point *p = mdlGetPoint(r, model, n);
         if (p) position[0] = p->x, position[1] = p->y, position[2] = p->z;
-        const PointColor *c = mdlFindColor(model, layer->name, n);
+        const PointColor *c = mdlLayerColor(model, layer, n);
         if (c) color[0] = c->r, color[1] = c->g, color[2] = c->b, color[3] = c->a;
         if (mdlAppendVertex(r, position, color, normal, 0.0f, 0.0f) < 0) {
             r->arrayUsed = start;

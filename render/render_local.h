@@ -19,3 +19,9 @@ int mdlImageGroup(const Image *image);
 // the limit (with the limit message) or without arrays.
 int mdlAppendVertex(Renderer *renderer, const float *position, const float *color,
                     const float *normal, float u, float v);
+
+// mdlFindColor and mdlFindNormal for a layer already in hand: the same
+// choice (the layer's entry, else the model's, else the layer's own colour
+// or no normal) without looking the layer up by its name for every vertex.
+const PointColor *mdlLayerColor(Model *model, Layer *layer, int number);
+const PointNormal *mdlLayerNormal(Model *model, Layer *layer, int number);

@@ -14,6 +14,17 @@ int mdlImageGroup(const Image *image) {
     return IMAGE_GROUP_ENV;
 }
 
+const PointColor *mdlLayerColor(Model *model, Layer *layer, int number) {
+    const PointColor *c = (const PointColor *)nivoTableFind(&layer->colors, number);
+    if (!c) c = (const PointColor *)nivoTableFind(&model->colors, number);
+    return c ? c : (const PointColor *)layer->color;
+}
+
+const PointNormal *mdlLayerNormal(Model *model, Layer *layer, int number) {
+    const PointNormal *n = (const PointNormal *)nivoTableFind(&layer->normals, number);
+    return n ? n : (const PointNormal *)nivoTableFind(&model->normals, number);
+}
+
 // Appends the strip's vertices for one pass; the first index, or -1 when the
 // arrays cannot hold the whole strip (nothing of it is then kept).
 static int fillStripRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Image *image,
@@ -27,11 +38,11 @@ static int fillStripRange(Renderer *r, Model *model, Layer *layer, Strip *strip,
         Point *p = mdlGetPoint(r, model, n);
         if (p) position[0] = p->x, position[1] = p->y, position[2] = p->z;
         if (r->lighting) {
-            PointNormal *pn = mdlFindNormal(model, layer->name, n);
+            const PointNormal *pn = mdlLayerNormal(model, layer, n);
             if (pn) normal[0] = pn->x, normal[1] = pn->y, normal[2] = pn->z;
         }
         if (r->vertexColors) {
-            const PointColor *c = mdlFindColor(model, layer->name, n);
+            const PointColor *c = mdlLayerColor(model, layer, n);
             if (c) color[0] = c->r, color[1] = c->g, color[2] = c->b, color[3] = c->a;
         }
         if (image) color[3] = color[3] - (1.0f - image->strength) * color[3];

@@ -1,8 +1,8 @@
 // Times the renderer on grid models of 10k, 100k and 1M triangles in an
 // off-screen context (run it under xvfb-run with Mesa's software renderer):
-// opening a model with its build frame, and one frame of mdlDrawScene against
-// the bare glDrawArrays calls of the same stored vertices, which is as fast
-// as strips drawn from client arrays can be on this OpenGL.
+// opening a model with its build frame, the build frame alone, and one frame of mdlDrawScene
+// against the bare glDrawArrays calls of the same stored vertices, which is as fast as strips drawn
+// from client arrays can be on this OpenGL.
 #include "tests/render/gl_scene.h"
 
 #include <GL/gl.h>
@@ -78,6 +78,23 @@ void BM_OpenModel(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
+// The renderer's share of a load: the arrays sized again and the build frame,
+// which fills every strip's range from the model records.
+void BM_BuildFrame(benchmark::State &state) {
+    const int triangles = (int)state.range(0);
+    if (!openGrid(triangles)) {
+        state.SkipWithError("the grid did not load");
+        return;
+    }
+    for (auto _ : state) {
+        mdlBuildArrays(&renderer);
+        glSceneDraw(&renderer);
+    }
+    if (renderer.arrayUsed != triangles / (2 * gridColumns) * (2 * gridColumns + 2))
+        state.SkipWithError("not every strip was stored");
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
 // The stored range of every strip of the open model, in drawing order.
 std::vector<std::pair<int, int>> storedRanges(int id) {
     std::vector<std::pair<int, int>> ranges;
@@ -139,6 +156,7 @@ void BM_DrawSceneAgainstBare(benchmark::State &state) {
 }
 
 BENCHMARK(BM_OpenModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFrame)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSceneAgainstBare)
     ->Arg(10000)
     ->Arg(100000)
