@@ -6,6 +6,7 @@
 #include "render/render_local.h"
 
 #include "core/alloc.h"
+#include "model/image.h"
 
 #include <GL/gl.h>
 #include <math.h>
@@ -79,18 +80,19 @@ int mdlDrawLayer(Renderer *renderer, Model *model, Layer *layer, int mirrorPass,
     Renderer *r = renderer;
     if (mirrorPass && (layer->mirror != 1 || !r->mirror)) return 0;
 
-    Image *displace[MDL_MAX_DISPLACE];
+    // Displacement images are collected up to five; only the walk's length
+    // (whether another kind is met before the fifth) and the first one matter.
+    Image *firstDisplace = nullptr;
     int displaceCount = 0, otherMet = 0;
     for (Image *image = (Image *)nivoTableFirst(&layer->images, nullptr); image;
          image = (Image *)nivoTableNext(&layer->images, nullptr)) {
-        if (image->kind == IMAGE_DISPLACE) {
-            displace[displaceCount++] = image;
-            if (displaceCount == MDL_MAX_DISPLACE) break;
-        } else {
+        if (image->kind != IMAGE_DISPLACE) {
             otherMet = 1;
+            continue;
         }
+        if (!firstDisplace) firstDisplace = image;
+        if (++displaceCount == MDL_MAX_DISPLACE) break;
     }
-    Image *firstDisplace = displaceCount ? displace[0] : nullptr;
     float scale[3];
     mirrorScale(layer, scale);
     glFrontFace(mirrorPass ? GL_CCW : GL_CW);
@@ -170,10 +172,29 @@ static int hasPixels(const ImageData *picture) {
     return picture->width > 0 && picture->height > 0 && (picture->rgb || picture->rgba);
 }
 
+// The size of a picture held by the image cache, found by its pixels; 0 when
+// the cache does not hold them.
+static int cachedSize(const unsigned char *pixels, int *width, int *height) {
+    for (CachedImage *e = (CachedImage *)nivoTableFirst(&mdlImageCache, nullptr); e;
+         e = (CachedImage *)nivoTableNext(&mdlImageCache, nullptr)) {
+        if (e->rgb != pixels) continue;
+        *width = e->width;
+        *height = e->height;
+        return 1;
+    }
+    return 0;
+}
+
+// The slot records one size for all six faces, that of the last face read;
+// each face goes up at that size, so every face must really have it (a
+// smaller one would be read past its end), and cube faces must be square.
 static int hasFaces(const ImageData *picture) {
     if (picture->width <= 0 || picture->width != picture->height) return 0;
-    for (int i = 0; i < 6; i++)
-        if (!picture->faces[i]) return 0;
+    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
+        int w = 0, h = 0;
+        if (!picture->faces[i] || !cachedSize(picture->faces[i], &w, &h)) return 0;
+        if (w != picture->width || h != picture->height) return 0;
+    }
     return 1;
 }
 
@@ -230,7 +251,7 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
         glDisable(GL_BLEND);
     }
 
-    if (image->textureNames == MDL_NO_TEXTURES)
+    if (image->textureNames == MDL_NO_TEXTURES || !image->textureNames)
         image->textureNames = (unsigned int *)nivoCalloc(MDL_TEXTURE_NAMES, sizeof(unsigned int));
     GLuint *names = (GLuint *)image->textureNames;
     int cube = kind == IMAGE_CUBEMAP;

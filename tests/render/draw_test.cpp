@@ -296,6 +296,22 @@ TEST_F(DrawTest, CubeMapIsLookedUpInThreeDimensions) {
     EXPECT_EQ(r.frameUploads, 0);
 }
 
+TEST_F(DrawTest, CubeMapWhoseFacesDifferInSizeIsDrawnUntextured) {
+    // The slot keeps the size of the last face read (16 x 16); the others are
+    // smaller and would be read past their ends.
+    const char *faces[] = {"right", "left", "back", "front", "top", "bottom"};
+    for (const char *face : faces) {
+        int size = strcmp(face, "bottom") == 0 ? 16 : 8;
+        writeBytes(dir.at(std::string("odd_") + face + ".tga"),
+                   tgaSolid(size, size, 24, 0, 0, 255));
+    }
+    ASSERT_GT(openWhiteQuad("odd.mod", "image 1 odd cubemap\n"), 0);
+    mdlSetLighting(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 255, 255, 3));
+    EXPECT_EQ(r.frameUploads, 0);
+}
+
 TEST_F(DrawTest, NormalMapIsUploadedWithItsFourBytesAPixel) {
     // A flat height field: every normal-map texel is (128, 128, 255).
     writeBytes(dir.at("flat.tga"), tgaSolid(16, 16, 24, 90, 90, 90));
