@@ -71,6 +71,8 @@ static void drawText(const Button *b, float px, float py) {
 
 void nivoDrawButton(Button *button) {
     if (!button || !button->visible) return;
+    // A window of no area has no pixels to draw into (and no projection).
+    if (nivoView.width <= 0 || nivoView.height <= 0) return;
     float W = (float)nivoView.width, H = (float)nivoView.height;
     float px = (float)button->x + button->slideX, py = (float)button->y + button->slideY;
     if (button->scrolls) {

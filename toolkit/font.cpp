@@ -135,6 +135,7 @@ static void blankGlyph(FT_GlyphSlot slot) {
 
 static void glyphFailure(void) {
     printf("Out of memory making a glyph\n");
+    fflush(stdout);
     exit(1);
 }
 

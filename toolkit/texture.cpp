@@ -118,7 +118,7 @@ int nivoSetInvisibleColorTGA(int id, float r, float g, float b) {
     unsigned char key[3] = {(unsigned char)(r * 255.0f), (unsigned char)(g * 255.0f),
                             (unsigned char)(b * 255.0f)};
     size_t count = (size_t)source->width * (size_t)source->height;
-    unsigned char *pixels = (unsigned char *)nivoMalloc(count * 4 + 1);
+    unsigned char *pixels = (unsigned char *)nivoMalloc(count * 4);
     // A source that is itself a keyed copy is read as RGBA and keeps its
     // transparent pixels, so keying a button twice cannot scramble its image.
     size_t step = source->hasAlpha ? 4 : 3;

@@ -17,7 +17,7 @@ Button button(float slideX, float slideY, float speed) {
     return b;
 }
 
-TEST(Random, DrawsWithinItsEnds) {
+TEST(NivoRandom, DrawsWithinItsEnds) {
     for (int i = 0; i < 1000; i++) {
         float v = nivoRandom(-1024, 960);
         EXPECT_GE(v, -1024);
@@ -26,7 +26,7 @@ TEST(Random, DrawsWithinItsEnds) {
     EXPECT_FLOAT_EQ(nivoRandom(2, 2), 2);
 }
 
-TEST(Random, SpreadsOverItsRange) {
+TEST(NivoRandom, SpreadsOverItsRange) {
     int low = 0, high = 0;
     for (int i = 0; i < 1000; i++) {
         float v = nivoRandom(0, 1);
@@ -37,7 +37,7 @@ TEST(Random, SpreadsOverItsRange) {
     EXPECT_GT(high, 150);
 }
 
-TEST(Random, EndsTheWrongWayRoundSayTheyAreBad) {
+TEST(NivoRandom, EndsTheWrongWayRoundSayTheyAreBad) {
     testing::internal::CaptureStdout();
     float v = nivoRandom(5, 1);
     std::string out = testing::internal::GetCapturedStdout();
@@ -51,7 +51,7 @@ struct SlideCase {
     float expected;
 };
 
-TEST(Slide, AStepShrinksTheOffsetAndSnapsNearZero) {
+TEST(SlideIn, AStepShrinksTheOffsetAndSnapsNearZero) {
     const SlideCase cases[] = {
         {100, 0.5f, 40, 80}, {-100, 0.5f, 40, -80}, {100, 0.5f, 0, 100},
         {2.9f, 0.5f, 0, 0},  {-2.9f, 0.5f, 0, 0},   {4, 0.5f, 40, 3.2f},
@@ -66,7 +66,7 @@ TEST(Slide, AStepShrinksTheOffsetAndSnapsNearZero) {
     }
 }
 
-TEST(Slide, TheFirstStepAfterASlideInDoesNotMove) {
+TEST(SlideIn, TheFirstStepAfterASlideInDoesNotMove) {
     resetToolkit();
     Screen *s = nivoCreateScreen("s", 0, 0, 0, 0, 0);
     Button *b = nivoCreateImage(s, "b", 0, 0, 0, 8, 8, nullptr);
@@ -82,7 +82,7 @@ TEST(Slide, TheFirstStepAfterASlideInDoesNotMove) {
     resetToolkit();
 }
 
-TEST(Slide, HiddenButtonsAnimateToo) {
+TEST(SlideIn, HiddenButtonsAnimateToo) {
     Button b = button(50, 0, 0.5f);
     b.visible = 0;
     nivoAnimateButtonList(&b);
@@ -91,7 +91,7 @@ TEST(Slide, HiddenButtonsAnimateToo) {
     EXPECT_LT(b.slideX, 50);
 }
 
-TEST(Clock, ElapsedTimeCountsFromThePreviousStep) {
+TEST(ToolkitClock, ElapsedTimeCountsFromThePreviousStep) {
     Button b = button(0, 0, 0);
     EXPECT_EQ(nivoButtonElapsed(&b), 0);
     double first = b.lastTime;
@@ -103,7 +103,7 @@ TEST(Clock, ElapsedTimeCountsFromThePreviousStep) {
     EXPECT_EQ(nivoButtonElapsed(nullptr), 0);
 }
 
-TEST(Clock, OnlyGrows) {
+TEST(ToolkitClock, OnlyGrows) {
     double last = nivoGetTime();
     for (int i = 0; i < 1000; i++) {
         double now = nivoGetTime();

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Camera : Display {
+struct ViewCamera : Display {
     void SetUp() override {
         Display::SetUp();
         if (IsSkipped()) return;
@@ -38,7 +38,7 @@ float turnAboutZ() {
     return atan2f(nivoView.rotation[4], nivoView.rotation[0]) * 180.0f / (float)M_PI;
 }
 
-TEST_F(Camera, TheRowMajorCopyFollowsTheModelview) {
+TEST_F(ViewCamera, TheRowMajorCopyFollowsTheModelview) {
     const float steps[][2] = {{10, 0}, {0, 20}, {-35, 5}, {12.5f, -40}};
     for (auto &s : steps) nivoRotateView(s[0], s[1]);
     Matrix gl;
@@ -46,7 +46,7 @@ TEST_F(Camera, TheRowMajorCopyFollowsTheModelview) {
     EXPECT_TRUE(sameMatrix(gl, nivoGetRotationMatrix()));
 }
 
-TEST_F(Camera, TheModelviewComesBackRowMajor) {
+TEST_F(ViewCamera, TheModelviewComesBackRowMajor) {
     glTranslatef(1, 2, 3);
     Matrix m;
     EXPECT_EQ(nivoGetModelviewMatrix(m), m);
@@ -62,7 +62,7 @@ TEST_F(Camera, TheModelviewComesBackRowMajor) {
     nivoSetViewCentre(0, 0, 0);
 }
 
-TEST_F(Camera, ATiltTurnsAboutTheEyesAxis) {
+TEST_F(ViewCamera, ATiltTurnsAboutTheEyesAxis) {
     nivoRotateView(90, 0);
     nivoRotateView(0, 90);
     // z turned first, then tilted about the eye's x: the model's x axis
@@ -74,7 +74,7 @@ TEST_F(Camera, ATiltTurnsAboutTheEyesAxis) {
     EXPECT_NEAR(out[2], 1, 1e-5);
 }
 
-TEST_F(Camera, TheViewSpinsOnAndSlowsDown) {
+TEST_F(ViewCamera, TheViewSpinsOnAndSlowsDown) {
     nivoRotateView(10, 0);
     EXPECT_EQ(nivoView.rotated, 1);
     nivoSpinView(0.9f); // the frame of the drag step itself
@@ -102,7 +102,7 @@ TEST_F(Camera, TheViewSpinsOnAndSlowsDown) {
     EXPECT_TRUE(sameMatrix(gl, nivoView.rotation));
 }
 
-TEST_F(Camera, RepeatingAStepRepeatsItOnceMoreThatFrame) {
+TEST_F(ViewCamera, RepeatingAStepRepeatsItOnceMoreThatFrame) {
     nivoRotateView(5, 0);
     nivoRotateView(5, 0);
     EXPECT_EQ(nivoView.rotated, 0);
@@ -111,7 +111,7 @@ TEST_F(Camera, RepeatingAStepRepeatsItOnceMoreThatFrame) {
     EXPECT_NEAR(nivoView.spinZ, 4.5f, 1e-5);
 }
 
-TEST_F(Camera, TheProjectionPutsTheEyeAtItsDistance) {
+TEST_F(ViewCamera, TheProjectionPutsTheEyeAtItsDistance) {
     nivoSetViewRadius(100, 0); // distance 210
     nivoView.zoom = 1.2f;
     nivoView.panX = nivoView.panY = 0;
@@ -141,7 +141,7 @@ TEST_F(Camera, TheProjectionPutsTheEyeAtItsDistance) {
     nivoResetView();
 }
 
-TEST_F(Camera, ClearingUsesTheClearColour) {
+TEST_F(ViewCamera, ClearingUsesTheClearColour) {
     glEnable(GL_BLEND);
     nivoSetClearColor(0.2f, 0.4f, 0.6f);
     EXPECT_FLOAT_EQ(nivoView.clearG, 0.4f);

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct View : ::testing::Test {
+struct ViewMath : ::testing::Test {
     void SetUp() override {
         nivoSetViewSize(1024, 768);
         nivoViewDefaults();
@@ -12,7 +12,7 @@ struct View : ::testing::Test {
     }
 };
 
-TEST_F(View, DefaultsFollowTheWindow) {
+TEST_F(ViewMath, DefaultsFollowTheWindow) {
     EXPECT_FLOAT_EQ(nivoView.zoom, 1.2f);
     EXPECT_FLOAT_EQ(nivoView.zoomMin, 0.01f);
     EXPECT_FLOAT_EQ(nivoView.zoomMax, 10.0f);
@@ -23,7 +23,7 @@ TEST_F(View, DefaultsFollowTheWindow) {
     EXPECT_FLOAT_EQ(nivoView.distance, 1536);
 }
 
-TEST_F(View, EyeAndFarPlaneFollowDistanceAndZoom) {
+TEST_F(ViewMath, EyeAndFarPlaneFollowDistanceAndZoom) {
     struct {
         float zoom, eye, far;
     } cases[] = {{1.2f, 126, 420}, {2, 210, 420}, {3, 315, 630}, {0.6f, 21, 420}, {1, 105, 420}};
@@ -37,7 +37,7 @@ TEST_F(View, EyeAndFarPlaneFollowDistanceAndZoom) {
     }
 }
 
-TEST_F(View, TheRadiusSetsExtentsAndDistance) {
+TEST_F(ViewMath, TheRadiusSetsExtentsAndDistance) {
     nivoSetViewRadius(100, 0);
     EXPECT_NEAR(nivoView.extentX, 140, 1e-3);
     EXPECT_NEAR(nivoView.extentY, 105, 1e-3);
@@ -48,7 +48,7 @@ TEST_F(View, TheRadiusSetsExtentsAndDistance) {
     EXPECT_NEAR(nivoView.extentY, 140, 1e-3);
 }
 
-TEST_F(View, GrowingKeepsTheEyeWhereItWas) {
+TEST_F(ViewMath, GrowingKeepsTheEyeWhereItWas) {
     nivoSetViewRadius(100, 0);
     nivoSetViewRadius(50, 1); // smaller: nothing changes
     EXPECT_NEAR(nivoView.distance, 210, 1e-3);
@@ -65,7 +65,7 @@ TEST_F(View, GrowingKeepsTheEyeWhereItWas) {
     EXPECT_NEAR(eyeAfter, 210, 1e-3); // zoom 1: eye as at zoom 2 before
 }
 
-TEST_F(View, ZoomStaysWithinItsLimits) {
+TEST_F(ViewMath, ZoomStaysWithinItsLimits) {
     nivoSetZoomLimits(0.6f, 2.0f);
     EXPECT_FLOAT_EQ(nivoGetZoom(), 1.2f); // setting the limits does not clamp
     nivoZoomView(100);
@@ -78,7 +78,7 @@ TEST_F(View, ZoomStaysWithinItsLimits) {
     EXPECT_NEAR(nivoGetZoom(), 1.3f, 1e-6);
 }
 
-TEST_F(View, PanMovesByFiveAUnitAndResetKeepsTheRotation) {
+TEST_F(ViewMath, PanMovesByFiveAUnitAndResetKeepsTheRotation) {
     nivoPanView(2, 3);
     EXPECT_FLOAT_EQ(nivoView.panX, -10);
     EXPECT_FLOAT_EQ(nivoView.panY, 15);

@@ -6,9 +6,9 @@
 
 namespace {
 
-using Window = Display;
+using ToolkitWindow = Display;
 
-TEST_F(Window, TheInitHookSetsUpGLAndTheView) {
+TEST_F(ToolkitWindow, TheInitHookSetsUpGLAndTheView) {
     nivoView.zoom = 3;
     nivoView.panX = 5;
     nivoGLInit(nullptr);
@@ -44,7 +44,7 @@ TEST_F(Window, TheInitHookSetsUpGLAndTheView) {
     EXPECT_FLOAT_EQ(colour[0] + colour[1] + colour[2], 0);
 }
 
-TEST_F(Window, TheWindowKeepsItsHooksAndWindowedSize) {
+TEST_F(ToolkitWindow, TheWindowKeepsItsHooksAndWindowedSize) {
     EXPECT_EQ(nivoWindow.input, nivoInputHook);
     EXPECT_EQ(nivoWindow.display, nivoDisplayHook);
     EXPECT_EQ(nivoWindow.reshape, nivoReshapeHook);
@@ -78,7 +78,7 @@ void resizeAndWait(int w, int h) {
     pumpEvents(3000, reachedTarget);
 }
 
-TEST_F(Window, AReshapeReachesTheHandlerAsType5) {
+TEST_F(ToolkitWindow, AReshapeReachesTheHandlerAsType5) {
     targetW = 400;
     targetH = 300;
     nivoSetWindowSize(400, 300);
@@ -106,7 +106,7 @@ TEST_F(Window, AReshapeReachesTheHandlerAsType5) {
     EXPECT_TRUE(sizeIs(GL_TEST_WIDTH, GL_TEST_HEIGHT));
 }
 
-TEST_F(Window, LeavingFullScreenRestoresTheWindowedSize) {
+TEST_F(ToolkitWindow, LeavingFullScreenRestoresTheWindowedSize) {
     int screenW = glutGet(GLUT_SCREEN_WIDTH), screenH = glutGet(GLUT_SCREEN_HEIGHT);
     ASSERT_GT(screenW, GL_TEST_WIDTH);
     targetW = screenW;
@@ -134,7 +134,7 @@ TEST_F(Window, LeavingFullScreenRestoresTheWindowedSize) {
     EXPECT_EQ(glutGet(GLUT_WINDOW_Y), (screenH - GL_TEST_HEIGHT) / 2);
 }
 
-TEST_F(Window, DisplayAndIdleAskForFrames) {
+TEST_F(ToolkitWindow, DisplayAndIdleAskForFrames) {
     nivoGlutDisplay();
     nivoGlutIdle();
     nivoSendDisplayEvent();
@@ -148,7 +148,7 @@ TEST_F(Window, DisplayAndIdleAskForFrames) {
     EXPECT_EQ(toolkitEvents.size(), 3u);
 }
 
-TEST_F(Window, EndingAFrameSwapsAndPauses) {
+TEST_F(ToolkitWindow, EndingAFrameSwapsAndPauses) {
     int frames = nivoWindow.frameCount;
     double start = nivoGetTime();
     nivoEndFrame();
@@ -156,7 +156,7 @@ TEST_F(Window, EndingAFrameSwapsAndPauses) {
     EXPECT_EQ(nivoWindow.frameCount, frames + 1);
 }
 
-TEST_F(Window, MouseButtonsReachTheInputHookButTheWheelDoesNot) {
+TEST_F(ToolkitWindow, MouseButtonsReachTheInputHookButTheWheelDoesNot) {
     Screen *s = nivoCreateScreen("s", 0, 0, 0, 0, 0);
     nivoCreateButton(s, "go", 10, 10, 0, 64, 64, nullptr, nullptr, recordAction);
     nivoGlutMouse(3, GLUT_DOWN, 20, 20);
