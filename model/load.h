@@ -2,7 +2,8 @@
 // it names, directly or through its children, into one Model tree, guards
 // against children that would make the tree endless, and widens each model's
 // box by its placed children. Nothing of a failed load remains but the message.
-// Needs: model/model, model/parse, model/bounds, core/file, core/matrix.
+// Needs: model/model, model/parse, model/bounds, core/file, core/matrix, the C
+// library's stat (a child's file is told apart from its ancestors' by identity).
 #pragma once
 
 #include "model/model.h"
