@@ -105,7 +105,7 @@ void appReadKitFiles(void) {
     appScaleActionDelays();
 }
 
-void appInit(int argc, char **argv) {
+void appSetDefaults(void) {
     memset(&app, 0, sizeof app);
     app.appFolder = ".";
     app.modelFolder = ".";
@@ -118,7 +118,10 @@ void appInit(int argc, char **argv) {
     app.difficulty = 2;
     app.mode = APP_MODE_BUILD;
     app.splash = APP_SPLASH_PENDING;
+}
 
+void appInit(int argc, char **argv) {
+    appSetDefaults();
     nivoInitFonts();
     nivoLoadFont(1, "Arial", 32);
     fileInitSlots();

@@ -101,6 +101,8 @@ extern App app;
 // for the kit and reads its three data files. Ends the process with code 1
 // when the kit's "database.tcl" is missing.
 void appInit(int argc, char **argv);
+// The first step of appInit: every field zero, then the initial values.
+void appSetDefaults(void);
 // The command-line step of appInit on its own: device options and the full
 // screen flags.
 void appReadCommandLine(int argc, char **argv);

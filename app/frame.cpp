@@ -96,29 +96,29 @@ void appHandleEvent(AppEvent *event) {
     float dt = (now - appLastEventTime) * 0.015f;
     appLastEventTime = now;
     switch (event->type) {
-        case 1:
+        case APP_EVENT_DRAG:
             drag(event, dt);
             appLastX = event->x;
             appLastY = event->y;
             break;
-        case 2:
+        case APP_EVENT_MOUSE:
             mouseButton(event);
             break;
-        case 3:
+        case APP_EVENT_KEY:
             if (event->key == 27) appExit(nullptr);
             if (event->key == 32) {
                 app.fullScreen = !app.fullScreen;
                 nivoSetFullScreen(app.fullScreen);
             }
             break;
-        case 5:
+        case APP_EVENT_RESHAPE:
             reshape();
             break;
-        case 6:
-        case 7:
+        case APP_EVENT_DISPLAY:
+        case APP_EVENT_IDLE:
             appDisplay();
             break;
-        case 8:
+        case APP_EVENT_GESTURE:
             if (event->value == 0) {
                 if (app.savedDragMode) {
                     app.dragMode = app.savedDragMode;
@@ -130,13 +130,13 @@ void appHandleEvent(AppEvent *event) {
                 app.dragMode = DRAG_ZOOM;
             }
             break;
-        case 9:
+        case APP_EVENT_GESTURE_A:
             app.dragMode = app.dragMode == DRAG_ROTATE ? DRAG_PAN : DRAG_ROTATE;
             break;
-        case 11:
+        case APP_EVENT_GESTURE_C:
             appResetScene();
             break;
-        case 12:
+        case APP_EVENT_GESTURE_D:
             appRestart();
             break;
         default:

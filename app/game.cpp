@@ -182,7 +182,8 @@ void appStartPart(KitRecord *record) {
 
 float appRandomRange(float a, float b) {
     float lo = a < b ? a : b, hi = a < b ? b : a;
-    return lo + (hi - lo) * (float)(rand() / 32767.0);
+    // The generator is never seeded, so a run repeats the previous run's scatters.
+    return lo + (hi - lo) * (float)((double)rand() / RAND_MAX);
 }
 
 void appMoveModel(int modelId, float dx, float dy, float dz) {

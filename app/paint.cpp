@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "core/file.h"
 #include "core/str.h"
+#include "model/bounds.h"
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 
@@ -22,22 +23,6 @@ static const char *kFolderBonus = "bonus";
 static int isReplacementImage(const char *name) {
     size_t n = strlen(name);
     return n >= 4 && strcmp(name + n - 3, "tga") == 0;
-}
-
-int appIsKitFileName(const char *name) {
-    if (!name || !name[0]) return 0;
-    if (platIsSeparator(name[0])) return 0;
-    if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) &&
-        name[1] == ':')
-        return 0;
-    const char *p = name;
-    while (*p) {
-        const char *end = p;
-        while (*end && !platIsSeparator(*end)) end++;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.') return 0;
-        p = *end ? end + 1 : end;
-    }
-    return 1;
 }
 
 // A file of the kit folder: kit folder, separator, name. Empty when too long.
@@ -192,7 +177,7 @@ int appCopyImage(const char *folder, const char *file, int reserved, const char 
     kitFile(appAppPath("falvane", folder), file ? file : "", source, sizeof source);
     // A texture name comes from a model file that anyone may have written:
     // it may only ever name a file inside the kit folder.
-    if (!appIsKitFileName(target)) {
+    if (!mdlIsContainedName(target)) {
         printf("Paint target refused (outside the kit folder): %s\n", target ? target : "(none)");
         return 0;
     }

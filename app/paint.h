@@ -20,6 +20,3 @@ void appPickBonus(const char *name);
 // three copy lines. A target that would leave the kit folder is refused.
 // 1 when the file was replaced.
 int appCopyImage(const char *folder, const char *file, int reserved, const char *target);
-// 1 when a file name read from a model names a file inside the kit folder:
-// not absolute, no drive letter, no ".." segment.
-int appIsKitFileName(const char *name);

@@ -10,6 +10,7 @@
 #include <string.h>
 
 static SoundCache *appSoundCache;
+static int appSoundRequests[4];
 
 void appClearPlaced(KitRecord *first) {
     for (KitRecord *r = first; r; r = r->nextSibling) {
@@ -77,6 +78,7 @@ void appLoadState(void) {
 }
 
 void appPlaySound(int effect) {
+    if (effect >= SOUND_SELECT && effect <= SOUND_INPLACE) appSoundRequests[effect]++;
     switch (effect) {
         case SOUND_SELECT:
             appPlayWav(appAudioPath("select.wav"), 1);
@@ -127,4 +129,8 @@ void appStopSound(void) {
 
 const SoundCache *appSoundCacheState(void) {
     return appSoundCache;
+}
+
+int appSoundCount(int effect) {
+    return effect >= SOUND_SELECT && effect <= SOUND_INPLACE ? appSoundRequests[effect] : 0;
 }

@@ -35,3 +35,5 @@ int appPlayWav(const char *path, int useCache);
 void appStopSound(void);
 // The cache of sound files, null before the first sound.
 const SoundCache *appSoundCacheState(void);
+// How many times an effect was asked for since the program started.
+int appSoundCount(int effect);

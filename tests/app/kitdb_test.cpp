@@ -64,7 +64,9 @@ struct CountCase {
     int declared;
 };
 
-void PrintTo(const CountCase &c, std::ostream *os) { *os << '"' << c.count << '"'; }
+void PrintTo(const CountCase &c, std::ostream *os) {
+    *os << '"' << c.count << '"';
+}
 
 class DeclaredCount : public KitDb, public ::testing::WithParamInterface<CountCase> {};
 
@@ -117,7 +119,9 @@ struct OddLine {
     std::string line;
 };
 
-void PrintTo(const OddLine &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OddLine &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class OddLines : public KitDb, public ::testing::WithParamInterface<OddLine> {};
 

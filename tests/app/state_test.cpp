@@ -83,7 +83,9 @@ struct BadState {
     std::vector<unsigned char> bytes;
 };
 
-void PrintTo(const BadState &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BadState &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class BadStates : public SavedState, public ::testing::WithParamInterface<BadState> {};
 

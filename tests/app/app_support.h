@@ -1,0 +1,25 @@
+// app_support: runs the application in a test process on a kit of the test's
+// own: the window opens once per process (GLUT allows no second start), and
+// each later start keeps the window and the renderer and begins everything
+// else afresh, as the program's own start-up does.
+// Needs: app, toolkit, freeglut, tests/app/testkit.
+#pragma once
+
+#include "app/app.h"
+
+#include <string>
+#include <vector>
+
+// Changes into kitRoot and starts the application with the arguments (the
+// program's name comes first by itself). With splash 0 the splash is closed
+// at once, as a press of "start" would. Returns false without a display.
+bool startApp(const std::string &kitRoot, std::vector<std::string> args = {}, bool splash = false);
+// Handles window-system events for up to ms milliseconds or until done().
+void pumpEvents(int ms, bool (*done)(void) = nullptr);
+// Leaves full screen and gives the window the size; returns once the
+// application has handled the reshape.
+bool resizeWindow(int width, int height);
+// Draws n frames.
+void runFrames(int n);
+// Runs frames until the load queue is empty and the pending bar is built.
+void finishLoading(void);
