@@ -93,3 +93,19 @@ void runFrames(int n) {
 void finishLoading(void) {
     for (int i = 0; i < 200 && (appQueuedRecord() || app.pendingBar); i++) appDisplay();
 }
+
+FramePixel framePixel(int x, int y) {
+    unsigned char rgb[3] = {0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, glutGet(GLUT_WINDOW_HEIGHT) - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return FramePixel{rgb[0], rgb[1], rgb[2]};
+}
+
+void projectPoint(float x, float y, float z, int *wx, int *wy) {
+    appSetProjection();
+    float p[3] = {x, y, z}, w[3];
+    mdlProject(p, w);
+    *wx = (int)w[0];
+    *wy = (int)w[1];
+}

@@ -23,3 +23,12 @@ bool resizeWindow(int width, int height);
 void runFrames(int n);
 // Runs frames until the load queue is empty and the pending bar is built.
 void finishLoading(void);
+
+struct FramePixel {
+    int r, g, b;
+};
+// The colour at a window position (top-left origin) of the frame last shown.
+FramePixel framePixel(int x, int y);
+// Window position of a point of the scene relative to the view centre, as
+// the frame last drawn projects it.
+void projectPoint(float x, float y, float z, int *wx, int *wy);

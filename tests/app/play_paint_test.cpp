@@ -1,0 +1,209 @@
+#include "app/actions.h"
+#include "app/bars.h"
+#include "app/frame.h"
+#include "app/game.h"
+#include "app/kitdb.h"
+#include "app/options.h"
+#include "app/paint.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "platform/plat_time.h"
+#include "tests/app/app_support.h"
+#include "tests/app/testkit.h"
+#include "toolkit/toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Modes : ::testing::Test {
+    TestDir dir;
+    void SetUp() override {
+        writeTestKit(dir.path);
+        if (!startApp(dir.path)) GTEST_SKIP() << "no display";
+        ASSERT_TRUE(resizeWindow(1024, 768));
+        finishLoading();
+    }
+    KitRecord *rec(const char *key) { return appFindRecord(&app, key); }
+    ModelInstance *instanceNamed(const char *name) {
+        int id = mdlFindIdByName(&app.renderer, name);
+        return id ? mdlGetInstance(&app.renderer, mdlFindModel(&app.renderer, id)) : nullptr;
+    }
+    // Frames for about ms milliseconds (each frame waits 30 ms).
+    void playFor(int ms) {
+        double start = appNow();
+        while (appNow() - start < ms) appDisplay();
+    }
+    // The colour at the centre of the loose "big" model on screen.
+    FramePixel bigCentre() {
+        int x, y;
+        projectPoint(4 - app.home[0], 1 - app.home[1], 1 - app.home[2], &x, &y);
+        return framePixel(x, y);
+    }
+};
+
+TEST_F(Modes, AnActionPlaysForwardsAndBackAndLeavesItsPose) {
+    appModeButton("play");
+    finishLoading();
+    Button *toggle = nivoFindScreenButton("0", "bottom");
+    ASSERT_NE(toggle, nullptr) << "the play bar offers the action";
+    EXPECT_EQ(toggle->kind, 3);
+    ASSERT_NE(instanceNamed("l_big"), nullptr) << "the step finds the loose model";
+    appDisplay();
+    FramePixel rest = bigCentre();
+    ActionStep *step = app.actions[0];
+
+    appActionButton("0");
+    EXPECT_EQ(step->state, STEP_FORWARDS);
+    playFor(300);
+    EXPECT_EQ(step->state, STEP_FORWARDS) << "90 degrees take about 667 ms";
+    EXPECT_GT(step->progress, 0.2f);
+    EXPECT_LT(step->progress, 0.8f);
+    playFor(600);
+    EXPECT_EQ(step->state, STEP_AT_END);
+    EXPECT_FLOAT_EQ(step->progress, 1.0f);
+    ModelInstance *in = instanceNamed("l_big");
+    // Turned 90 degrees about y: x goes to -z.
+    EXPECT_NEAR(in->rotation[0], 0, 1e-3);
+    EXPECT_NEAR(in->rotation[2], 1, 1e-3);
+    appDisplay();
+    FramePixel turned = bigCentre();
+    EXPECT_GT(abs(turned.r - rest.r) + abs(turned.g - rest.g) + abs(turned.b - rest.b), 60)
+        << "the quad seen edge-on leaves the background at its centre";
+    playFor(200);
+    EXPECT_NEAR(instanceNamed("l_big")->rotation[2], 1, 1e-3) << "at its end it holds its pose";
+
+    appActionButton("0");
+    EXPECT_EQ(step->state, STEP_BACKWARDS);
+    playFor(900);
+    EXPECT_EQ(step->state, STEP_AT_START);
+    EXPECT_NEAR(instanceNamed("l_big")->rotation[0], 1, 1e-3);
+    appDisplay();
+    FramePixel back = bigCentre();
+    EXPECT_LE(abs(back.r - rest.r) + abs(back.g - rest.g) + abs(back.b - rest.b), 12);
+}
+
+TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
+    appModeButton("paint");
+    finishLoading();
+    appPartButton("big");
+    finishLoading();
+    // A part directly below the root: root at 148, the part at 286, its texture after it.
+    Button *paint = nivoFindScreenButton("paint.tga", "bottom");
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->x, 424);
+    EXPECT_EQ(paint->y, 630);
+    EXPECT_EQ(paint->width, 64);
+    appDisplay();
+    FramePixel before = framePixel(512, 384);
+    EXPECT_GT(before.r, before.g + 60) << "the part's red texture fills the middle";
+
+    appPaintImageButton("paint.tga");
+    ASSERT_NE(app.bucketScreen, nullptr);
+    EXPECT_EQ(app.bucketCount, 3) << "two of textures (not the .txt) and one of bonus";
+    EXPECT_EQ(app.bucketRows, 4);
+    EXPECT_EQ(app.bucketRowX, 54);
+    EXPECT_EQ(app.bucketY, 482);
+    int highlighted = 0;
+    for (Button *b = app.bucketScreen->buttons; b; b = b->next) {
+        if (strcmp(b->name, "bucket.paint.tga") == 0 && b->x == 424 && b->y == 556) highlighted++;
+        if (b->x != 424) {
+            EXPECT_EQ(b->x, 54) << "one image to a row: every one starts a row";
+        }
+    }
+    EXPECT_EQ(highlighted, 1) << "the same name, highlighted above the chosen button";
+
+    testing::internal::CaptureStdout();
+    appPickTexture("bucket.wood.tga");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Copying wood.tga\nSource ./falvane/textures/wood.tga\n"
+                           "Target ./falvane/paint.tga\n"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(readText(dir.at("falvane/paint.tga")), readText(dir.at("falvane/textures/wood.tga")));
+    EXPECT_FALSE(nivoFindScreen("bucket")->visible);
+    finishLoading();
+    appDisplay();
+    FramePixel after = framePixel(512, 384);
+    EXPECT_GT(after.g, after.r + 60) << "the reloaded part shows the new texture";
+}
+
+struct Refused {
+    const char *target;
+};
+
+void PrintTo(const Refused &c, std::ostream *os) {
+    *os << c.target;
+}
+
+class PaintTarget : public Modes, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(PaintTarget, OutsideTheKitIsRefusedAndNothingWritten) {
+    std::string before = readText(dir.at("falvane/paint.tga"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(appCopyImage("textures", "wood.tga", 0, GetParam().target), 0);
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Paint target refused"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Copying"), std::string::npos);
+    struct stat st;
+    EXPECT_NE(stat(dir.at("outside.tga").c_str(), &st), 0);
+    EXPECT_NE(stat(dir.at("falvane/sub/../../outside.tga").c_str(), &st), 0);
+    EXPECT_EQ(readText(dir.at("falvane/paint.tga")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PaintTarget,
+                         ::testing::Values(Refused{"../outside.tga"},
+                                           Refused{"sub/../../outside.tga"},
+                                           Refused{"..\\outside.tga"}, Refused{"/tmp/outside.tga"},
+                                           Refused{"C:outside.tga"}, Refused{""}));
+
+TEST_F(Modes, FailedCopyLeavesTheTextureAndStillReports) {
+    std::string before = readText(dir.at("falvane/paint.tga"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(appCopyImage("textures", "missing.tga", 0, "paint.tga"), 0);
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Copying missing.tga\n"), std::string::npos);
+    EXPECT_EQ(readText(dir.at("falvane/paint.tga")), before);
+}
+
+TEST_F(Modes, WebButtonLeavesFullScreenAndHandsTheAddressOver) {
+    std::string bin = dir.at("bin");
+    makeDirs(bin);
+    writeText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir.at("opened.part") +
+                                     "\"\nmv \"" + dir.at("opened.part") + "\" \"" +
+                                     dir.at("opened") + "\"\n");
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    app.fullScreen = 1;
+    appOpenWeb(TESSARY_WEB_ADDRESS_2);
+    EXPECT_EQ(app.fullScreen, 0);
+    std::string opened;
+    for (int i = 0; i < 300 && opened.empty(); i++) {
+        platSleep(10);
+        opened = readText(dir.at("opened"));
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(opened, std::string(TESSARY_WEB_ADDRESS_2) + "\n");
+}
+
+TEST(DeviceMode, NoSplashAndAShorterMenu) {
+    TestDir dir;
+    writeTestKit(dir.path);
+    if (!startApp(dir.path, {"-iphone"}, true)) GTEST_SKIP() << "no display";
+    EXPECT_EQ(app.splash, nullptr);
+    EXPECT_EQ(nivoFindScreen("splash"), nullptr);
+    for (const char *n : {"fullscreen", "cancel", TESSARY_WEB_ADDRESS_1})
+        EXPECT_EQ(nivoFindButton(n), nullptr) << n;
+    for (const char *n : {"menu", "diff0", "diff3"}) EXPECT_NE(nivoFindButton(n), nullptr) << n;
+    finishLoading();
+    EXPECT_NE(nivoFindScreenButton("big", "bottom"), nullptr) << "straight into the game";
+}
+
+} // namespace

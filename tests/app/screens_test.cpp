@@ -1,0 +1,356 @@
+#include "app/actions.h"
+#include "app/bars.h"
+#include "app/frame.h"
+#include "app/game.h"
+#include "app/kitdb.h"
+#include "app/options.h"
+#include "app/paint.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "tests/app/app_support.h"
+#include "tests/app/testkit.h"
+#include "toolkit/toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct At {
+    int x, y;
+};
+
+::testing::AssertionResult buttonAt(const char *screen, const char *name, int x, int y,
+                                    int size = -1) {
+    Button *b = nivoFindScreenButton(name, screen);
+    if (!b) return ::testing::AssertionFailure() << name << " is not on " << screen;
+    if (b->x != x || b->y != y || (size >= 0 && b->width != size))
+        return ::testing::AssertionFailure()
+               << name << " is at (" << b->x << ", " << b->y << ") size " << b->width
+               << ", expected (" << x << ", " << y << ") size " << size;
+    return ::testing::AssertionSuccess();
+}
+
+struct LayoutCase {
+    const char *name;
+    int width, height;
+    int m, b, s;
+    std::vector<int> columnY; // fullscreen and the two web buttons
+    std::vector<int> rowX;    // diff0..diff3, cancel
+    std::vector<int> touchX;  // zoom, pan, rotate, stickyblue, stickygreen, stickyred
+    At welcome;
+    int welcomeWidth, welcomeHeight;
+    At start;
+    int barY;
+    std::vector<int> modeY; // current mode, then the two above it
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const LayoutCase layouts[] = {
+    {"w1024",
+     1024,
+     768,
+     10,
+     128,
+     64,
+     {148, 286, 424},
+     {148, 286, 424, 562, 700},
+     {886, 748, 610, 472, 334, 196},
+     {0, 0},
+     1023,
+     768,
+     {10, 630},
+     630,
+     {630, 492, 354}},
+    {"w1920",
+     1920,
+     1080,
+     18,
+     128,
+     120,
+     {164, 310, 456},
+     {165, 311, 457, 603, 749},
+     {1773, 1626, 1479, 1332, 1185, 1038},
+     {240, 0},
+     1439,
+     1080,
+     {18, 933},
+     933,
+     {933, 786, 639}},
+    {"w800",
+     800,
+     600,
+     7,
+     100,
+     64,
+     {114, 221, 328},
+     {115, 222, 329, 436, 543},
+     {692, 584, 476, 368, 260, 152},
+     {0, 0},
+     799,
+     600,
+     {7, 492},
+     492,
+     {492, 384, 276}},
+    {"w480",
+     480,
+     360,
+     4,
+     64,
+     64,
+     {72, 140, 208},
+     {73, 141, 209, 277, 345},
+     {411, 342, 273, 204, 135, 66},
+     {0, 0},
+     479,
+     360,
+     {4, 291},
+     291,
+     {291, 222, 153}},
+    {"portrait",
+     640,
+     960,
+     6,
+     80,
+     64,
+     {92, 178, 264},
+     {92, 178, 264, 350, 436},
+     {553, 466, 379, 292, 205, 118},
+     {0, 240},
+     640,
+     480,
+     {6, 873},
+     873,
+     {873, 786, 699}},
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {
+  protected:
+    TestDir dir;
+    void SetUp() override {
+        writeTestKit(dir.path);
+        if (!startApp(dir.path, {}, true)) GTEST_SKIP() << "no display";
+        ASSERT_TRUE(resizeWindow(GetParam().width, GetParam().height));
+    }
+};
+
+TEST_P(Layout, SplashThenFixedScreensThenBar) {
+    const LayoutCase &c = GetParam();
+    finishLoading(); // "start" joins the splash once the kit's parts are in
+    ASSERT_NE(app.splash, nullptr) << "the splash is rebuilt for the new size";
+    EXPECT_TRUE(buttonAt("splash", "welcome", c.welcome.x, c.welcome.y, c.welcomeWidth));
+    EXPECT_EQ(nivoFindScreenButton("welcome", "splash")->height, c.welcomeHeight);
+    EXPECT_TRUE(buttonAt("splash", "start", c.start.x, c.start.y, c.b));
+
+    appCloseSplash("start");
+    finishLoading();
+    EXPECT_TRUE(buttonAt("topleft", "menu", c.m, c.m, c.b));
+    const char *column[] = {"fullscreen", TESSARY_WEB_ADDRESS_1, TESSARY_WEB_ADDRESS_2};
+    for (int i = 0; i < 3; i++) EXPECT_TRUE(buttonAt("topleft", column[i], c.m, c.columnY[i], c.b));
+    const char *row[] = {"diff0", "diff1", "diff2", "diff3", "cancel"};
+    for (int i = 0; i < 5; i++) EXPECT_TRUE(buttonAt("topleft", row[i], c.rowX[i], c.m, c.b));
+    const char *touch[] = {"zoom", "pan", "rotate", "stickyblue", "stickygreen", "stickyred"};
+    for (int i = 0; i < 6; i++) EXPECT_TRUE(buttonAt("topright", touch[i], c.touchX[i], c.m, c.b));
+    Button *handle = nivoFindScreenButton("red", "screen");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->width, c.s);
+    EXPECT_EQ(handle->actOnPress, 1);
+
+    EXPECT_TRUE(buttonAt("bottom", "build", c.m, c.modeY[0], c.b));
+    EXPECT_TRUE(buttonAt("bottom", "paint", c.m, c.modeY[1], c.b));
+    EXPECT_TRUE(buttonAt("bottom", "play", c.m, c.modeY[2], c.b));
+    EXPECT_TRUE(buttonAt("bottom", "kit", c.rowX[0], c.barY, c.b)) << "the root's part button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Layout, ::testing::ValuesIn(layouts),
+                         [](const ::testing::TestParamInfo<LayoutCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+struct Screens : ::testing::Test {
+    TestDir dir;
+    void SetUp() override {
+        writeTestKit(dir.path);
+        if (!startApp(dir.path)) GTEST_SKIP() << "no display";
+        ASSERT_TRUE(resizeWindow(1024, 768));
+        finishLoading();
+    }
+    KitRecord *rec(const char *key) { return appFindRecord(&app, key); }
+    int visible(const char *name) {
+        Button *b = nivoFindButton(name);
+        return b ? b->visible : -1;
+    }
+};
+
+TEST_F(Screens, MenuOpensAndCloses) {
+    int select = appSoundCount(SOUND_SELECT);
+    EXPECT_EQ(visible("diff0"), 0);
+    EXPECT_EQ(visible("rotate"), 1);
+    appMenuButton("menu");
+    EXPECT_EQ(app.menuOpen, 1);
+    for (const char *n : {"diff0", "diff3", "cancel", "fullscreen", TESSARY_WEB_ADDRESS_1})
+        EXPECT_EQ(visible(n), 1) << n;
+    for (const char *n : {"rotate", "pan", "zoom", "stickyred"}) EXPECT_EQ(visible(n), 0) << n;
+    appMenuButton("menu");
+    EXPECT_EQ(app.menuOpen, 0);
+    EXPECT_EQ(visible("diff0"), 0);
+    EXPECT_EQ(visible("fullscreen"), 0);
+    EXPECT_EQ(visible("rotate"), 1);
+    EXPECT_EQ(appSoundCount(SOUND_SELECT), select + 2);
+    appMenuButton(nullptr);
+    appMenuButton("close");
+    EXPECT_EQ(appSoundCount(SOUND_SELECT), select + 2) << "null and close play nothing";
+}
+
+TEST_F(Screens, MenuWhilePlacingHidesAndBringsBackTheStickyButtons) {
+    app.difficulty = 3;
+    appPartButton("big");
+    finishLoading();
+    EXPECT_EQ(visible("stickyred"), 1);
+    appMenuButton("open");
+    EXPECT_EQ(visible("stickyred"), 0);
+    EXPECT_EQ(visible("glue"), 0);
+    appMenuButton("close");
+    EXPECT_EQ(visible("stickyred"), 1);
+    EXPECT_EQ(visible("glue"), 0) << "the tick stays hidden";
+}
+
+TEST_F(Screens, ModeButtonsExpandCollapseAndSwitch) {
+    EXPECT_EQ(visible("paint"), 0);
+    appModeButton("build");
+    EXPECT_EQ(app.modeButtonsExpanded, 1);
+    EXPECT_EQ(visible("paint"), 1);
+    EXPECT_EQ(visible("play"), 1);
+    appModeButton("build");
+    EXPECT_EQ(app.modeButtonsExpanded, 0);
+    EXPECT_EQ(visible("paint"), 0);
+    int select = appSoundCount(SOUND_SELECT);
+    appModeButton("close");
+    EXPECT_EQ(appSoundCount(SOUND_SELECT), select);
+    appModeButton("paint");
+    EXPECT_EQ(app.mode, APP_MODE_PAINT);
+    EXPECT_EQ(appSoundCount(SOUND_SELECT), select + 1);
+    EXPECT_NE(nivoFindScreenButton("toplevel", "bottom"), nullptr) << "the loading bar first";
+    finishLoading();
+    EXPECT_TRUE(buttonAt("bottom", "paint", 10, 630));
+    EXPECT_TRUE(buttonAt("bottom", "play", 10, 492));
+    EXPECT_TRUE(buttonAt("bottom", "build", 10, 354));
+    EXPECT_NE(nivoFindScreenButton("big", "bottom"), nullptr) << "the new bar after the load";
+}
+
+TEST_F(Screens, DragModeButtons) {
+    appTouchButton("zoom");
+    appTouchButton("pan");
+    EXPECT_EQ(app.dragMode, DRAG_PAN);
+    EXPECT_EQ(app.savedDragMode, DRAG_NONE);
+    appTouchButton("green");
+    EXPECT_EQ(app.dragMode, DRAG_MOVE_Y);
+    EXPECT_EQ(app.savedDragMode, DRAG_PAN);
+    appTouchButton("red");
+    EXPECT_EQ(app.dragMode, DRAG_MOVE_X);
+    EXPECT_EQ(app.savedDragMode, DRAG_PAN);
+    appTouchButton("stickyblue");
+    EXPECT_EQ(app.dragMode, DRAG_MOVE_Z);
+    EXPECT_EQ(app.savedDragMode, DRAG_NONE);
+}
+
+TEST_F(Screens, HeldButtonsSwitchDragModeUntilRelease) {
+    app.dragMode = DRAG_PAN;
+    AppEvent press = {APP_EVENT_MOUSE, 100, 100, 0, 0, 3};
+    appHandleEvent(&press);
+    EXPECT_EQ(app.dragMode, DRAG_ZOOM);
+    AppEvent release = {APP_EVENT_MOUSE, 100, 100, 0, 0, 0};
+    appHandleEvent(&release);
+    EXPECT_EQ(app.dragMode, DRAG_PAN);
+    appHandleEvent(&release);
+    EXPECT_EQ(app.dragMode, DRAG_PAN) << "a release with nothing saved changes nothing";
+    app.dragMode = DRAG_MOVE_Y;
+    AppEvent middle = {APP_EVENT_MOUSE, 100, 100, 0, 0, 2};
+    appHandleEvent(&middle);
+    EXPECT_EQ(app.dragMode, DRAG_MOVE_Y) << "no switch while moving the part";
+    AppEvent letter = {APP_EVENT_KEY, 0, 0, 'a', 0, 0};
+    appHandleEvent(&letter);
+    EXPECT_EQ(app.dragMode, DRAG_MOVE_Y);
+}
+
+TEST_F(Screens, ReshapeWhilePlacingKeepsThePart) {
+    app.difficulty = 3;
+    appPartButton("big");
+    finishLoading();
+    float offset[3] = {app.offset[0], app.offset[1], app.offset[2]};
+    app.viewOptions[VIEW_WIREFRAME] = 1;
+    ASSERT_TRUE(resizeWindow(800, 600));
+    EXPECT_EQ(app.placing, 1);
+    EXPECT_EQ(app.part, rec("big"));
+    for (int a = 0; a < 3; a++) EXPECT_EQ(app.offset[a], offset[a]);
+    EXPECT_EQ(visible("stickyred"), 1);
+    EXPECT_EQ(app.viewOptions[VIEW_WIREFRAME], 0) << "options back to their defaults";
+    EXPECT_TRUE(buttonAt("topleft", "menu", 7, 7, 100));
+}
+
+struct OptionsCase {
+    int difficulty;
+    int toggles;
+};
+
+void PrintTo(const OptionsCase &c, std::ostream *os) {
+    *os << "difficulty " << c.difficulty;
+}
+
+class FinishedKit : public Screens, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(FinishedKit, OffersTheTogglesOfItsDifficulty) {
+    app.difficulty = GetParam().difficulty;
+    for (KitRecord *r = app.root->firstChild; r; r = r->nextSibling) r->placed = 1;
+    appRestart();
+    finishLoading();
+    int toggles = 0;
+    for (int i = 0; appViewOptionNames[i]; i++) {
+        Button *b = nivoFindScreenButton(appViewOptionNames[i], "bottom");
+        ASSERT_NE(b, nullptr) << appViewOptionNames[i];
+        EXPECT_EQ(b->x, 286 + 138 * i);
+        EXPECT_EQ(b->y, 630);
+        toggles += b->kind == 3;
+        EXPECT_EQ(b->kind == 3, !appViewOptionLocked(i, app.difficulty));
+    }
+    EXPECT_EQ(toggles, GetParam().toggles);
+    EXPECT_TRUE(buttonAt("bottom", "toplevel", 148, 630));
+    if (GetParam().difficulty < 3) {
+        appLockedOptionButton("lines");
+        EXPECT_EQ(app.menuOpen, 1) << "a locked option opens the menu";
+        appLockedOptionButton("lines");
+        EXPECT_EQ(app.menuOpen, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, FinishedKit,
+                         ::testing::Values(OptionsCase{0, 1}, OptionsCase{1, 3}, OptionsCase{2, 6},
+                                           OptionsCase{3, 10}));
+
+TEST_F(Screens, OptionTogglesMapStateToValue) {
+    app.difficulty = 3;
+    for (KitRecord *r = app.root->firstChild; r; r = r->nextSibling) r->placed = 1;
+    appRestart();
+    finishLoading();
+    ASSERT_EQ(nivoPressButton("textures"), 1);
+    EXPECT_EQ(app.viewOptions[VIEW_TEXTURES], 0);
+    EXPECT_EQ(app.renderer.textures, 0);
+    ASSERT_EQ(nivoPressButton("normals"), 1);
+    EXPECT_EQ(app.viewOptions[VIEW_NORMALS], 1) << "index 4, not its bar position 6";
+    EXPECT_EQ(app.viewOptions[VIEW_MIRROR], 1);
+    ASSERT_EQ(nivoPressButton("textures"), 1);
+    EXPECT_EQ(app.viewOptions[VIEW_TEXTURES], 1);
+    appViewOptionButton("toplevel");
+    EXPECT_EQ(app.viewOptions[VIEW_NORMALS], 0) << "the kit button restores the defaults";
+    EXPECT_EQ(app.renderer.showBackFaces, 0);
+    EXPECT_EQ(app.renderer.vertexColors, 1);
+    finishLoading();
+    EXPECT_EQ(nivoGetButtonState("normals"), 0) << "a new bar of toggles in state 0";
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CommandCase {
+    const char *name;
+    std::vector<std::string> args;
+    int fullScreen, smallDevice, width, height;
+};
+
+void PrintTo(const CommandCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, DeviceOptionsAndFullScreen) {
+    appSetDefaults();
+    std::vector<std::string> args = {"tessary"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    appReadCommandLine((int)args.size(), argv.data());
+    EXPECT_EQ(app.fullScreen, GetParam().fullScreen);
+    EXPECT_EQ(app.smallDevice, GetParam().smallDevice);
+    EXPECT_EQ(app.width, GetParam().width);
+    EXPECT_EQ(app.height, GetParam().height);
+    EXPECT_EQ(app.difficulty, 2);
+    EXPECT_EQ(app.mode, APP_MODE_BUILD);
+    EXPECT_EQ(app.dragMode, DRAG_ROTATE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(CommandCase{"none", {}, 1, 0, 1024, 768},
+                      CommandCase{"window", {"-window"}, 1, 0, 1024, 768},
+                      CommandCase{"laterWins", {"-iphone", "-ipad"}, 1, 1, 1024, 768},
+                      CommandCase{"iphone", {"-iphone"}, 1, 1, 480, 320},
+                      CommandCase{"iphone4s", {"-iphone4s"}, 1, 1, 960, 640},
+                      CommandCase{"iphone5", {"-iphone5"}, 1, 1, 1136, 640},
+                      CommandCase{"upperCase", {"-IPAD"}, 1, 0, 1024, 768},
+                      CommandCase{"emptyAndOther", {"", "-fast", "kit"}, 1, 0, 1024, 768}),
+    [](const ::testing::TestParamInfo<CommandCase> &i) { return std::string(i.param.name); });
+
+TEST(Paths, RotatingBuffersAndFolders) {
+    appSetDefaults();
+    const char *a = appKitPath("a.mod");
+    const char *b = appKitPath("b.mod");
+    EXPECT_NE(a, b);
+    EXPECT_STREQ(a, "./falvane/a.mod");
+    EXPECT_STREQ(b, "./falvane/b.mod");
+    const char *c = appKitPath("c.mod");
+    EXPECT_EQ(c, a) << "the third call reuses the first buffer";
+    EXPECT_STREQ(b, "./falvane/b.mod") << "the second stays valid";
+    EXPECT_STREQ(appKitPath(nullptr), "./falvane");
+    EXPECT_STREQ(appKitImagePath("splash"), "./falvane/nivo/splash.tga");
+    EXPECT_STREQ(appAudioPath("select.wav"), "./audio/select.wav");
+    EXPECT_STREQ(appUiPath("button_tsy.tga"), "./ui/button_tsy.tga");
+}
+
+TEST(Paths, TooLongIsRefusedNotCut) {
+    appSetDefaults();
+    std::string longName(1100, 'k');
+    EXPECT_STREQ(appKitPath(longName.c_str()), "");
+    EXPECT_STREQ(appKitImagePath(std::string(300, 'i').c_str()), "");
+    std::string fits(1000, 'f');
+    EXPECT_EQ(std::string(appKitPath(fits.c_str())), "./falvane/" + fits);
+}
+
+} // namespace
