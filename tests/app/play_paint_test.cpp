@@ -7,6 +7,8 @@
 #include "app/paint.h"
 #include "app/screens.h"
 #include "app/state.h"
+#include "core/matrix.h"
+#include "core/tok.h"
 #include "platform/plat_time.h"
 #include "tests/app/app_support.h"
 #include "tests/app/testkit.h"
@@ -87,6 +89,29 @@ TEST_F(Modes, AnActionPlaysForwardsAndBackAndLeavesItsPose) {
     appDisplay();
     FramePixel back = bigCentre();
     EXPECT_LE(abs(back.r - rest.r) + abs(back.g - rest.g) + abs(back.b - rest.b), 12);
+}
+
+TEST_F(Modes, AnAlsoStepWithNothingBeforeItDoesNothing) {
+    // The turn of the first action is over before the also step plays: it
+    // has no motion of its frame to repeat.
+    writeText(dir.at("falvane/actions.tcl"),
+              "{ turn tenth 1\n{ xyz tenth 0 90 0 0 0 0 }\n{ lone also 1\n{ also big }\n");
+    for (ActionStep *&a : app.actions) a = nullptr;
+    app.actionCount = 0;
+    appStartActions();
+    tokParseFile(appKitPath("actions.tcl"), "#", 1, appActionsLine, &app);
+    ASSERT_EQ(app.actionCount, 2);
+    appModeButton("play");
+    finishLoading();
+    appActionButton("0");
+    playFor(900);
+    ASSERT_NEAR(instanceNamed("l_tenth")->rotation[2], 1, 1e-3);
+    appActionButton("1");
+    playFor(300);
+    ModelInstance *in = instanceNamed("l_big");
+    ASSERT_NE(in, nullptr);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(in->rotation[i], nivoIdentity[i]) << i;
+    EXPECT_EQ(in->translation[0], 0);
 }
 
 TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
