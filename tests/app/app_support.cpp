@@ -1,5 +1,7 @@
 #include "tests/app/app_support.h"
 
+#include "tests/app/testkit.h"
+
 #include "app/actions.h"
 #include "app/frame.h"
 #include "app/game.h"
@@ -108,4 +110,11 @@ void projectPoint(float x, float y, float z, int *wx, int *wy) {
     mdlProject(p, w);
     *wx = (int)w[0];
     *wy = (int)w[1];
+}
+
+void KitWindow::SetUp() {
+    writeTestKit(dir.path);
+    if (!startApp(dir.path)) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(resizeWindow(1024, 768));
+    finishLoading();
 }

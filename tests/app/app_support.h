@@ -6,6 +6,10 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/kitdb.h"
+#include "tests/support/testfs.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -32,3 +36,11 @@ FramePixel framePixel(int x, int y);
 // Window position of a point of the scene relative to the view centre, as
 // the frame last drawn projects it.
 void projectPoint(float x, float y, float z, int *wx, int *wy);
+
+// The test kit in a scratch folder, the application started on it in a
+// 1024 x 768 window with the splash closed and the root's parts loaded.
+struct KitWindow : ::testing::Test {
+    TestDir dir;
+    void SetUp() override;
+    KitRecord *rec(const char *key) { return appFindRecord(&app, key); }
+};

@@ -24,15 +24,7 @@
 
 namespace {
 
-struct Modes : ::testing::Test {
-    TestDir dir;
-    void SetUp() override {
-        writeTestKit(dir.path);
-        if (!startApp(dir.path)) GTEST_SKIP() << "no display";
-        ASSERT_TRUE(resizeWindow(1024, 768));
-        finishLoading();
-    }
-    KitRecord *rec(const char *key) { return appFindRecord(&app, key); }
+struct Modes : KitWindow {
     ModelInstance *instanceNamed(const char *name) {
         int id = mdlFindIdByName(&app.renderer, name);
         return id ? mdlGetInstance(&app.renderer, mdlFindModel(&app.renderer, id)) : nullptr;

@@ -172,15 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Layout, ::testing::ValuesIn(layouts),
                              return std::string(i.param.name);
                          });
 
-struct Screens : ::testing::Test {
-    TestDir dir;
-    void SetUp() override {
-        writeTestKit(dir.path);
-        if (!startApp(dir.path)) GTEST_SKIP() << "no display";
-        ASSERT_TRUE(resizeWindow(1024, 768));
-        finishLoading();
-    }
-    KitRecord *rec(const char *key) { return appFindRecord(&app, key); }
+struct Screens : KitWindow {
     int visible(const char *name) {
         Button *b = nivoFindButton(name);
         return b ? b->visible : -1;

@@ -11,28 +11,6 @@
 
 namespace {
 
-// A mono 16-bit PCM .wav file image of a sine tone.
-std::vector<unsigned char> wavTone(int milliseconds, double hz) {
-    const int rate = 22050;
-    int samples = rate * milliseconds / 1000;
-    std::vector<unsigned char> w;
-    auto u32 = [&](unsigned v) {
-        for (int i = 0; i < 4; i++) w.push_back((unsigned char)(v >> (8 * i)));
-    };
-    auto u16 = [&](unsigned v) {
-        w.push_back((unsigned char)v);
-        w.push_back((unsigned char)(v >> 8));
-    };
-    w.insert(w.end(), {'R', 'I', 'F', 'F'});
-    u32(36 + samples * 2);
-    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
-    w.insert(w.end(), {'d', 'a', 't', 'a'});
-    u32(samples * 2);
-    for (int i = 0; i < samples; i++) u16((unsigned)(short)(8000 * sin(i * hz * 6.2831853 / rate)));
-    return w;
-}
-
 struct Sound : ::testing::Test {
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);

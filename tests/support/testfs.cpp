@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,4 +80,25 @@ std::vector<unsigned char> tgaSolid(int width, int height, int depth, unsigned c
     std::vector<unsigned char> rgba;
     for (int i = 0; i < width * height; i++) rgba.insert(rgba.end(), {r, g, b, a});
     return tgaBytes(width, height, depth, rgba);
+}
+
+std::vector<unsigned char> wavTone(int milliseconds, double hz) {
+    const int rate = 22050;
+    int samples = rate * milliseconds / 1000;
+    std::vector<unsigned char> w;
+    auto u32 = [&](unsigned v) {
+        for (int i = 0; i < 4; i++) w.push_back((unsigned char)(v >> (8 * i)));
+    };
+    auto u16 = [&](unsigned v) {
+        w.push_back((unsigned char)v);
+        w.push_back((unsigned char)(v >> 8));
+    };
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + samples * 2);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    u32(samples * 2);
+    for (int i = 0; i < samples; i++) u16((unsigned)(short)(8000 * sin(i * hz * 6.2831853 / rate)));
+    return w;
 }

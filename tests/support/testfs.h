@@ -29,6 +29,9 @@ void makeDirs(const std::string &path);
 std::vector<unsigned char> tgaBytes(int width, int height, int depth,
                                     const std::vector<unsigned char> &rgba,
                                     const std::string &id = "");
+// The bytes of a mono 16-bit PCM .wav file of a sine tone.
+std::vector<unsigned char> wavTone(int milliseconds, double hz);
+
 // A TGA of one colour.
 std::vector<unsigned char> tgaSolid(int width, int height, int depth, unsigned char r,
                                     unsigned char g, unsigned char b, unsigned char a = 255);
