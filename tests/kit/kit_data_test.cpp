@@ -119,12 +119,13 @@ TEST(KitActions, StepsMovePartsAboutTheirOwnPoints) {
                 EXPECT_EQ(p->z, q->z);
             }
             if (s->kind == STEP_AXIS) {
-                // The renderer cannot frame a turn about an axis along z.
+                // The renderer frames a turn about an axis with the z axis,
+                // so the axis must not run along z.
                 Point *p = mdlFindPoint(placed, points[0]), *q = mdlFindPoint(placed, points[1]);
                 float dx = q->x - p->x, dy = q->y - p->y, dz = q->z - p->z;
                 float length = std::sqrt(dx * dx + dy * dy + dz * dz);
                 ASSERT_GT(length, 10.0f) << s->objectName;
-                EXPECT_LT(std::fabs(dz) / length, 0.9f) << s->objectName;
+                EXPECT_GT(std::sqrt(dx * dx + dy * dy) / length, 0.03f) << s->objectName;
             }
             mdlFreeModel(placed);
             mdlFreeModel(loose);

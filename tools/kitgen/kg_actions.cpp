@@ -22,7 +22,7 @@ const ActionDef kgActions[] = {
     {"Work the rudder and the elevator",
      "Tail",
      {{STEP_AXIS, "rudder", 0, 0, 25, 1, 2, 0, {0, 0, 0, 0}},
-      {STEP_TXYZ, "elevator", 0, 0, -20, 1, 0, 1, {25, 0, 0, 0}}},
+      {STEP_TXYZ, "elevator", 0, 20, 0, 1, 0, 1, {25, 0, 0, 0}}},
      2,
      {"rudder", "elevator", "fin", "stabiliser", NULL},
      {"rudder", "elevator", "fin", "stabiliser", NULL},

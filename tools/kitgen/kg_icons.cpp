@@ -19,6 +19,7 @@ void kgBuildKitModels(KitModels *k) {
         if (!kgKit[i].build) continue;
         kgMeshInit(&k->part[i], kgKit[i].key);
         kgKit[i].build(&k->part[i]);
+        kgMeshUpright(&k->part[i]);
         char ghost[80];
         snprintf(ghost, sizeof ghost, "l_%s", kgKit[i].key);
         kgMeshGhost(&k->part[i], &k->ghost[i], ghost, kgHex(0xA8D4FF, 1), 0.68f);
@@ -61,8 +62,9 @@ static Vec3 viewFor(const char *key) {
         {"stabiliser", -0.8f, -0.8f, -1},   {"elevator", -0.8f, -0.8f, -1},
     };
     for (size_t i = 0; i < sizeof views / sizeof views[0]; i++)
-        if (strcmp(views[i].key, key) == 0) return v3(views[i].x, views[i].y, views[i].z);
-    return v3(-1, -0.45f, -1.1f);
+        if (strcmp(views[i].key, key) == 0)
+            return kgUpright(v3(views[i].x, views[i].y, views[i].z));
+    return kgUpright(v3(-1, -0.45f, -1.1f));
 }
 
 // Draws the parts that `chosen` selects in colour, framed, and (with
@@ -167,7 +169,7 @@ void kgMakeActionPictures(const KitModels *k) {
     for (int a = 0; a < kgActionCount; a++) {
         const ActionDef *action = &kgActions[a];
         ActionChoice choice = {action};
-        Vec3 view = v3(action->view[0], action->view[1], action->view[2]);
+        Vec3 view = kgUpright(v3(action->view[0], action->view[1], action->view[2]));
         for (int on = 0; on < 2; on++) {
             Mat4 pose[KIT_MAX];
             // The propeller is shown part of a turn round, the others at
@@ -229,7 +231,7 @@ void kgMakeSplash(const KitModels *k) {
     kgFillWith(&c, &p, hillsPaint, NULL);
 
     // The Falvane banking gently, its propeller a blur.
-    Mat4 place = m4mul(m4rotate(v3(1, 0, 0), -14), m4rotate(v3(0, 0, 1), 6));
+    Mat4 place = m4mul(m4rotate(v3(1, 0, 0), -14), m4rotate(v3(0, 1, 0), -6));
     Mat4 poses[KIT_MAX];
     for (int i = 0; i < KIT_MAX; i++) poses[i] = place;
     Canvas plane = kgCanvasNew(760, 520, kgRgba(0, 0, 0, 0));
@@ -250,7 +252,7 @@ void kgMakeSplash(const KitModels *k) {
     MeshLayer *l = kgMeshLayer(&disc, "blur", kgHex(0xF2EAD8, 1), 0, 0);
     l->transparency = 0.8f;
     static const float blur[] = {0, 20, 0, 90, 0, 165};
-    Lathe shape = {blur, 3, v3(388, 0, 0), v3(1, 0, 0), v3(0, 1, 0)};
+    Lathe shape = {blur, 3, v3(388, 0, 0), v3(1, 0, 0), v3(0, 0, 1)};
     Patch bp = kgLathe(&disc, l, &shape, 0, 2, 5, 0, 360, 49, 1, 0);
     kgPatchFree(&bp);
     kgRenderMesh(&r, &disc, &place);

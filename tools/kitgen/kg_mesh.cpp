@@ -314,6 +314,39 @@ void kgPatchUv(const Patch *p, const SurfaceSpec *s, MeshImage *image, float uA,
         }
 }
 
+// Upright
+
+Vec3 kgUpright(Vec3 v) {
+    return v3(v.x, -v.z, v.y);
+}
+
+// An axis code after the turn: y becomes z; z becomes -y, which reverses a
+// planar coordinate along it.
+static int uprightAxis(int code) {
+    static const int turned[7] = {AXIS_NONE, AXIS_X, AXIS_Z, AXIS_NY, AXIS_NX, AXIS_NZ, AXIS_Y};
+    return code >= 0 && code <= 6 ? turned[code] : code;
+}
+
+void kgMeshUpright(Mesh *m) {
+    for (int i = 0; i < m->pointCount; i++) m->points[i] = kgUpright(m->points[i]);
+    for (int i = 0; i < m->normalCount; i++) m->normals[i].n = kgUpright(m->normals[i].n);
+    for (int k = 0; k < m->layerCount; k++) {
+        MeshLayer *l = &m->layers[k];
+        for (int i = 0; i < l->normalCount; i++) l->normals[i].n = kgUpright(l->normals[i].n);
+        // Mirroring negates a coordinate, whatever its sign: y and z swap.
+        if (l->mirrorAxis == AXIS_Y || l->mirrorAxis == AXIS_Z) l->mirrorAxis ^= AXIS_Y ^ AXIS_Z;
+        for (int i = 0; i < l->imageCount; i++) {
+            l->images[i].axisU = uprightAxis(l->images[i].axisU);
+            l->images[i].axisV = uprightAxis(l->images[i].axisV);
+        }
+    }
+    for (int i = 0; i < m->collideCount; i++) {
+        MeshCollide *c = &m->collides[i];
+        c->position = kgUpright(c->position);
+        c->size = v3(c->size.x, c->size.z, c->size.y);
+    }
+}
+
 // Ghosts
 
 static void runsInto(IntArray *to, const IntArray *from) {

@@ -176,6 +176,14 @@ Vec3 kgSurfaceNormal(const SurfaceSpec *s, float u, float v);
 void kgPatchUv(const Patch *p, const SurfaceSpec *s, MeshImage *image, float uA, float uB, float vA,
                float vB);
 
+// The kit is designed with y up and made with z up, as the program's view
+// turns models about their z axis like a turntable: a quarter turn about x
+// (x stays forward, y becomes z, z becomes -y).
+Vec3 kgUpright(Vec3 v);
+// Turns the mesh upright: points, normals, collide objects, and the axes of
+// its mirror layers and of its planar texture coordinates.
+void kgMeshUpright(Mesh *m);
+
 // The whole shape as one translucent colour; mirror layers stay mirrored.
 void kgMeshGhost(const Mesh *src, Mesh *ghost, const char *name, Rgba colour, float transparency);
 

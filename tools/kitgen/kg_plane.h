@@ -1,9 +1,11 @@
 // kg_plane: the Falvane, a strut-braced high-wing cabin monoplane of the
-// nineteen-thirties, modelled at 1:10 in millimetres (a metre of span; x
-// forward along the propeller shaft, y up, z to the left wing): its tree of
-// kit records and, for every single part, the geometry, colours, textures
-// and texture coordinates of its placed model, built at its home in the
-// assembled kit so that placed parts fit together. Also the axis gizmo.
+// nineteen-thirties, modelled at 1:10 in millimetres (a metre of span). Its
+// parts are drawn here with x forward along the propeller shaft, y up and z to
+// the left wing, and written turned upright (z up, y to the right wing; see
+// kgMeshUpright). Here are its tree of kit records and, for every single
+// part, the geometry, colours, textures and texture coordinates of its placed
+// model, built at its home in the assembled kit so that placed parts fit
+// together; and the axis gizmo.
 // Needs: kg_mesh, kg_shapes, kg_pictures (texture names).
 #pragma once
 

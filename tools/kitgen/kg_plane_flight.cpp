@@ -151,21 +151,24 @@ static Vec3 elevatorFn(float z, float v, const void *user) {
     return v3(p.x, TAIL_Y + p.y, z);
 }
 
-// Fin and rudder meet at the rudder hinge x = -428.
-#define RUDDER_X -428.0f
+// Fin and rudder meet at the rudder hinge, leaning back 4 degrees from the
+// upright (a turn about an exactly upright line cannot be framed).
+static float rudderX(float y) {
+    return -428 - (y - 90) * 0.07f;
+}
 
 static Vec3 finFn(float y, float v, const void *user) {
     (void)user;
     float le = -330 - (y - 34) * 62 / 116;
-    float c = (le - RUDDER_X) * roundOff(y, 168, 28);
-    Vec3 p = section(RUDDER_X + c, c, kgChordAt(v), v, 0, 0.09f);
+    float c = (le - rudderX(y)) * roundOff(y, 168, 28);
+    Vec3 p = section(rudderX(y) + c, c, kgChordAt(v), v, 0, 0.09f);
     return v3(p.x, y, p.y); // the section's thickness lies across z
 }
 
 static Vec3 rudderFn(float y, float v, const void *user) {
     (void)user;
     float c = 52 * roundOff(y, 172, 22) * roundOff(y, 12, -12);
-    Vec3 p = section(RUDDER_X, c, kgChordAt(v), v, 0, 0.1f);
+    Vec3 p = section(rudderX(y), c, kgChordAt(v), v, 0, 0.1f);
     return v3(p.x, y, p.y);
 }
 
@@ -213,7 +216,7 @@ void kgBuildElevator(Mesh *m) {
 
 static Vec3 badgeFn(float x, float y, const void *user) {
     (void)user;
-    float le = -330 - (y - 34) * 62 / 116, c = le - RUDDER_X;
+    float le = -330 - (y - 34) * 62 / 116, c = le - rudderX(y);
     float xi = (le - x) / c;
     return v3(x, y, c * kgAerofoilThickness(xi, 0.09f));
 }
@@ -238,8 +241,8 @@ void kgBuildFin(Mesh *m) {
 
 void kgBuildRudder(Mesh *m) {
     kgTextAdd(&m->notes, "# Falvane rudder, hinged on the line from point 1 to point 2.\n");
-    kgMeshPoint(m, v3(RUDDER_X, 14, 0));
-    kgMeshPoint(m, v3(RUDDER_X, 170, 0));
+    kgMeshPoint(m, v3(rudderX(14), 14, 0));
+    kgMeshPoint(m, v3(rudderX(170), 170, 0));
     float split = kgLoopAt(0.3f, 1);
     MeshLayer *l = kgMeshLayer(m, "paint", kgRgba(1, 1, 1, 1), 1, 0);
     SurfaceSpec s = kgSpec(rudderFn, NULL, 12, 172, 33, -split, split, 13);

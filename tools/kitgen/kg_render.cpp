@@ -479,7 +479,7 @@ Camera kgFrameMeshes(const Mesh *const *meshes, const Mat4 *places, int count, V
     }
     Camera cam;
     cam.fovY = fovY;
-    cam.up = v3(0, 1, 0);
+    cam.up = v3(0, 0, 1); // the kit stands with z up
     Vec3 f = v3norm(direction), right = v3norm(v3cross(f, cam.up)), up = v3cross(right, f);
     Vec3 lo = corners[0], hi = corners[0];
     for (int i = 1; i < n; i++) {
