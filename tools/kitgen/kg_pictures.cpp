@@ -458,9 +458,6 @@ static Canvas badgePicture(void) {
     kgPathPolygon(&p, star, 10);
     kgShadow(&c, &p, kgRgba(0, 0, 0, 0.5f), 2, 1, 2);
     kgFill(&c, &p, kgHex(0xD8262C, 1));
-    kgPathClear(&p);
-    kgPathArc(&p, 64, 100, 0, 9, 0, 360);
-    kgFill(&c, &p, kgHex(0xF5F0E0, 1));
     kgPathFree(&p);
     return c;
 }
