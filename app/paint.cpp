@@ -19,7 +19,8 @@
 static const char *kFolderTextures = "textures";
 static const char *kFolderBonus = "bonus";
 
-// "Every entry whose name has at least 4 characters and ends in tga."
+// A replacement image: a name of at least 4 characters ending in "tga"
+// (lower case, the dot not checked).
 static int isReplacementImage(const char *name) {
     size_t n = strlen(name);
     return n >= 4 && strcmp(name + n - 3, "tga") == 0;
@@ -38,7 +39,8 @@ void appBuildPaintBar(void) {
     AppLayout l = appLayout();
     int x = app.barNextX;
     int y = (int)(app.height - l.b - l.mp);
-    if (!app.partModel) return;
+    // Without a bar the buttons would belong to no screen and never be freed.
+    if (!app.partModel || !app.bottom) return;
     mdlClearSelection(&app.renderer);
     mdlSelect(&app.renderer, app.partModel);
     Model *model = mdlSelectedModel(&app.renderer);
