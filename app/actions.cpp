@@ -108,22 +108,15 @@ void appResetActions(void) {
 
 void appBuildPlayBar(void) {
     AppLayout l = appLayout();
-    float m = app.width / 1024.0f * 10;
-    int x = (int)(l.b + 2 * m);
-    int y = (int)(app.height - (l.b + m));
+    int x = l.x0, y = (int)(app.height - (l.b + l.mp));
     appDeleteBottomScreen();
     Screen *s = nivoCreateScreen("bottom", x, y, 0, l.b, l.b);
-    nivoSetScreenMargin(s, (int)m);
+    nivoSetScreenMargin(s, l.m);
     app.bottom = s;
     appAddModeButtons(s);
     appResetActions();
-    if (app.root) {
-        app.root->button =
-            nivoCreateButton(s, "toplevel", x, y, 0, l.b, l.b, appKitImagePath(app.root->key),
-                             nullptr, appActionButton);
-        nivoSetButtonAlpha(app.root->button, APP_FULL_ALPHA);
-    }
-    x = (int)(x + l.b + m);
+    appAddKitButton(s, x, y, appActionButton);
+    x = (int)(x + l.b + l.mp);
     for (int i = 0; i < app.actionCount; i++) {
         char name[16], offName[32], onName[32], off[APP_PATH_SIZE], on[APP_PATH_SIZE];
         snprintf(name, sizeof name, "%d", i);
@@ -134,7 +127,7 @@ void appBuildPlayBar(void) {
         Button *b = nivoCreateToggleButton(s, name, x, y, 0, l.b, l.b, off, on, appActionButton, 0);
         nivoSetButtonAlpha(b, APP_FULL_ALPHA);
         nivoSlideButtonInRandom(b);
-        x = (int)(x + l.b + m);
+        x = (int)(x + l.b + l.mp);
     }
     nivoLayoutScreen(s);
 }

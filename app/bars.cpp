@@ -17,14 +17,10 @@ static const struct {
     const char *name, *image;
 } modes[3] = {{"build", "buildmode.tga"}, {"paint", "paintmode.tga"}, {"play", "playmode.tga"}};
 
-static int barRow(const AppLayout &l) {
-    return (int)(app.height - l.b - l.mp);
-}
-
 void appAddModeButtons(Screen *screen) {
     if (app.mode < APP_MODE_BUILD || app.mode > APP_MODE_PLAY) return;
     AppLayout l = appLayout();
-    int y0 = barRow(l);
+    int y0 = l.y0;
     int y1 = (int)(y0 - l.b - l.mp);
     int y2 = (int)(y1 - l.b - l.mp);
     int ys[3] = {y0, y1, y2};
@@ -51,11 +47,20 @@ void appDeleteBottomScreen(void) {
 Screen *appNewBottomScreen(void) {
     AppLayout l = appLayout();
     appDeleteBottomScreen();
-    Screen *s = nivoCreateScreen("bottom", 0, barRow(l), 0, app.width, app.height);
+    Screen *s = nivoCreateScreen("bottom", 0, l.y0, 0, app.width, app.height);
     nivoSetScreenMargin(s, l.m);
     appAddModeButtons(s);
     app.bottom = s;
     return s;
+}
+
+Button *appAddKitButton(Screen *screen, int x, int y, void (*action)(const char *name)) {
+    if (!app.root) return nullptr;
+    AppLayout l = appLayout();
+    app.root->button = nivoCreateButton(screen, "toplevel", x, y, 0, l.b, l.b,
+                                        appKitImagePath(app.root->key), nullptr, action);
+    nivoSetButtonAlpha(app.root->button, APP_FULL_ALPHA);
+    return app.root->button;
 }
 
 void appShowLoadingBar(void) {
@@ -65,12 +70,7 @@ void appShowLoadingBar(void) {
     if (app.splash) return;
     AppLayout l = appLayout();
     Screen *s = appNewBottomScreen();
-    if (app.root) {
-        app.root->button =
-            nivoCreateButton(s, "toplevel", (int)(l.b + 2 * l.mp), barRow(l), 0, l.b, l.b,
-                             appKitImagePath(app.root->key), nullptr, appNoAction);
-        nivoSetButtonAlpha(app.root->button, APP_FULL_ALPHA);
-    }
+    appAddKitButton(s, l.x0, l.y0, appNoAction);
     app.bottom = s;
 }
 
@@ -106,8 +106,8 @@ void appBuildPartsBar(KitRecord *record) {
     }
     Screen *s = appNewBottomScreen();
     AppLayout l = appLayout();
-    int y0 = barRow(l);
-    float x0 = (float)(int)(l.b + 2 * l.mp);
+    int y0 = l.y0;
+    float x0 = (float)l.x0;
 
     // Ancestors, the root leftmost, the parent right before the record.
     int n = 0;
@@ -190,28 +190,25 @@ void appModeButton(const char *name) {
 
 void appTouchButton(const char *name) {
     appPlaySound(SOUND_SELECT);
-    static const char *views[3] = {"rotate", "pan", "zoom"};
-    static const char *handles[3] = {"red", "green", "blue"};
-    static const char *sticky[3] = {"stickyred", "stickygreen", "stickyblue"};
-    int handled = 0;
-    for (int i = 0; i < 3 && name; i++) {
-        if (strcmp(name, views[i]) == 0) {
-            app.dragMode = DRAG_ROTATE + i;
-            app.savedDragMode = DRAG_NONE;
-            handled = 1;
-        }
-    }
-    if (!handled) {
-        if (app.dragMode >= DRAG_ROTATE && app.dragMode <= DRAG_ZOOM)
-            app.savedDragMode = app.dragMode;
-        for (int i = 0; i < 3 && name; i++) {
-            if (strcmp(name, handles[i]) == 0) app.dragMode = DRAG_MOVE_X + i;
-            if (strcmp(name, sticky[i]) == 0) {
-                app.dragMode = DRAG_MOVE_X + i;
-                app.savedDragMode = DRAG_NONE;
-            }
-        }
-    }
+    // View modes forget a saved mode. Handles keep the mode they interrupt
+    // for the release to give back; sticky buttons keep theirs until
+    // another drag-mode button.
+    enum { VIEW, HANDLE, STICKY };
+    static const struct {
+        const char *name;
+        int mode, kind;
+    } buttons[] = {{"rotate", DRAG_ROTATE, VIEW},      {"pan", DRAG_PAN, VIEW},
+                   {"zoom", DRAG_ZOOM, VIEW},          {"red", DRAG_MOVE_X, HANDLE},
+                   {"green", DRAG_MOVE_Y, HANDLE},     {"blue", DRAG_MOVE_Z, HANDLE},
+                   {"stickyred", DRAG_MOVE_X, STICKY}, {"stickygreen", DRAG_MOVE_Y, STICKY},
+                   {"stickyblue", DRAG_MOVE_Z, STICKY}};
+    int kind = HANDLE, mode = app.dragMode;
+    for (const auto &b : buttons)
+        if (name && strcmp(name, b.name) == 0) kind = b.kind, mode = b.mode;
+    if (kind != VIEW && app.dragMode >= DRAG_ROTATE && app.dragMode <= DRAG_ZOOM)
+        app.savedDragMode = app.dragMode;
+    if (kind != HANDLE) app.savedDragMode = DRAG_NONE;
+    app.dragMode = mode;
     appDisplay();
 }
 

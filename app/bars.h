@@ -15,6 +15,9 @@ void appModeButton(const char *name);
 void appTouchButton(const char *name);
 void appRestartButton(const char *name);
 void appNoAction(const char *name);
+// The root's button "toplevel" that every form of the bar carries after the
+// mode buttons; kept in the root's record. Null without a root.
+Button *appAddKitButton(Screen *screen, int x, int y, void (*action)(const char *name));
 // Deletes "bottom" and forgets every button of it that `app` kept.
 void appDeleteBottomScreen(void);
 // Deletes "bottom" and makes it anew at the bar row with the mode buttons.

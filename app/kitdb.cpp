@@ -81,10 +81,9 @@ void appDatabaseLine(void *user) {
 }
 
 void appCustomLine(void *user) {
+    // A kit may write "modelr ... background ..." lines here; the program
+    // takes nothing from this file.
     (void)user;
-    // A "modelr ... background ..." line is recognised and, as every other
-    // line of this file, changes nothing.
-    if (tokIs("modelr", 0) && tokIs("background", 2)) return;
 }
 
 int appIsRecordFull(const KitRecord *record) {

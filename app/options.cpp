@@ -54,14 +54,8 @@ static void applyViewOptions(void) {
 void appBuildOptionsBar(void) {
     Screen *s = appNewBottomScreen();
     AppLayout l = appLayout();
-    int y0 = (int)(app.height - l.b - l.mp);
-    int x = (int)(l.b + 2 * l.mp);
-    if (app.root) {
-        app.root->button =
-            nivoCreateButton(s, "toplevel", x, y0, 0, l.b, l.b, appKitImagePath(app.root->key),
-                             nullptr, appViewOptionButton);
-        nivoSetButtonAlpha(app.root->button, APP_FULL_ALPHA);
-    }
+    int y0 = l.y0, x = l.x0;
+    appAddKitButton(s, x, y0, appViewOptionButton);
     float speed = 0.5f;
     for (int i = 0; appViewOptionNames[i]; i++) {
         const char *name = appViewOptionNames[i];

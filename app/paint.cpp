@@ -38,7 +38,7 @@ void appBuildPaintBar(void) {
     nivoStrCopyN(appKitPath(nullptr), kitFolder, sizeof kitFolder);
     AppLayout l = appLayout();
     int x = app.barNextX;
-    int y = (int)(app.height - l.b - l.mp);
+    int y = l.y0;
     // Without a bar the buttons would belong to no screen and never be freed.
     if (!app.partModel || !app.bottom) return;
     mdlClearSelection(&app.renderer);

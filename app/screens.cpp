@@ -23,6 +23,8 @@ AppLayout appLayout(void) {
     l.m = (int)l.mp;
     l.b = appButtonSize(k * 128);
     l.s = appButtonSize(k * 64);
+    l.x0 = (int)(l.b + 2 * l.mp);
+    l.y0 = (int)(app.height - l.b - l.mp);
     return l;
 }
 
@@ -53,8 +55,8 @@ void appShowSplash(void) {
 void appAddStartButton(void) {
     if (!splashUp()) return;
     AppLayout l = appLayout();
-    nivoCreateButton(app.splash, "start", l.m, (int)(app.height - l.b - l.mp), 0, l.b, l.b,
-                     appUiPath("buildmode.tga"), nullptr, appCloseSplash);
+    nivoCreateButton(app.splash, "start", l.m, l.y0, 0, l.b, l.b, appUiPath("buildmode.tga"),
+                     nullptr, appCloseSplash);
 }
 
 void appCloseSplash(const char *name) {
@@ -106,7 +108,7 @@ void appBuildScreens(void) {
         app.webButtons[1] =
             pushButton(tl, TESSARY_WEB_ADDRESS_2, l.m, y, l.b, "button_glimmerway.tga", appOpenWeb);
     }
-    int x = (int)(l.b + 2 * l.mp);
+    int x = l.x0;
     static const char *diffNames[4] = {"diff0", "diff1", "diff2", "diff3"};
     static const char *diffImages[4] = {"button_restart_d0.tga", "button_restart_d1.tga",
                                         "button_restart_d2.tga", "button_restart_d3.tga"};

@@ -17,10 +17,13 @@
 #endif
 
 // Layout units from the window width w: m' = w / 1024 x 10, m = trunc(m'),
-// b = appButtonSize(w / 1024 x 128), s = appButtonSize(w / 1024 x 64).
+// b = appButtonSize(w / 1024 x 128), s = appButtonSize(w / 1024 x 64); and
+// two positions every bar shares: the bar row y0 = trunc(h - b - m') and
+// x0 = trunc(b + 2m'), where the kit button and the menu's row begin.
 typedef struct AppLayout {
     float mp;
     int m, b, s;
+    int x0, y0;
 } AppLayout;
 
 AppLayout appLayout(void);
