@@ -87,6 +87,20 @@ void appActionsLine(void *user) {
     for (float &d : appDelays) d = 0;
 }
 
+void appFreeActions(void) {
+    for (int i = 0; i < APP_MAX_ACTIONS; i++) {
+        ActionStep *s = app.actions[i];
+        while (s) {
+            ActionStep *next = s->next;
+            free(s->objectName);
+            free(s);
+            s = next;
+        }
+        app.actions[i] = nullptr;
+    }
+    app.actionCount = 0;
+}
+
 void appScaleActionDelays(void) {
     for (int i = 0; i < APP_MAX_ACTIONS; i++) {
         for (ActionStep *s = app.actions[i]; s; s = s->next) {

@@ -35,6 +35,9 @@ typedef struct ActionStep {
 // Starts a new read of "actions.tcl" (no action, no pending delays).
 void appStartActions(void);
 void appActionsLine(void *user);
+// Releases every action's steps and leaves no action (a kit read again, the
+// tests and the fuzzers).
+void appFreeActions(void);
 void appScaleActionDelays(void);
 void appBuildPlayBar(void);
 void appActionButton(const char *name);

@@ -5,6 +5,7 @@
 #include "core/tok.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define APP_CLIMB_LIMIT 4096
@@ -84,6 +85,18 @@ void appCustomLine(void *user) {
     // A kit may write "modelr ... background ..." lines here; the program
     // takes nothing from this file.
     (void)user;
+}
+
+void appFreeRecords(KitRecord *first) {
+    while (first) {
+        KitRecord *next = first->nextSibling;
+        appFreeRecords(first->firstChild);
+        free(first->name);
+        free(first->key);
+        free(first->parentKey);
+        free(first);
+        first = next;
+    }
 }
 
 int appIsRecordFull(const KitRecord *record) {

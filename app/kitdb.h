@@ -27,6 +27,10 @@ void appStartDatabase(void);
 void appDatabaseLine(void *user);
 void appCustomLine(void *user);
 
+// Releases the records of a list, their subtrees and texts; the caller
+// clears its pointer (a kit read again, the tests and the fuzzers).
+void appFreeRecords(KitRecord *first);
+
 int appIsRecordFull(const KitRecord *record);
 KitRecord *appFindRecord(App *a, const char *key);
 KitRecord *appFindRecordFrom(KitRecord *record, const char *key);

@@ -192,18 +192,6 @@ int fuzzTga(const uint8_t *data, size_t size) {
 
 // ---- kit records and saved state ----------------------------------------------
 
-static void freeRecords(KitRecord *first) {
-    while (first) {
-        KitRecord *next = first->nextSibling;
-        freeRecords(first->firstChild);
-        free(first->name);
-        free(first->key);
-        free(first->parentKey);
-        free(first);
-        first = next;
-    }
-}
-
 // The placed flags in post-order, as the state packs them.
 static int collectPlaced(const KitRecord *first, unsigned char *out, int at, int max) {
     for (const KitRecord *r = first; r; r = r->nextSibling) {
@@ -272,27 +260,13 @@ int fuzzDatabase(const uint8_t *data, size_t size) {
             free(second);
         }
     }
-    freeRecords(app.root);
+    appFreeRecords(app.root);
     app.root = nullptr;
     FUZZ_CHECK(fileOpenFiles() == 0);
     return 0;
 }
 
 // ---- actions ------------------------------------------------------------------
-
-static void freeActions(void) {
-    for (int i = 0; i < APP_MAX_ACTIONS; i++) {
-        ActionStep *s = app.actions[i];
-        while (s) {
-            ActionStep *next = s->next;
-            free(s->objectName);
-            free(s);
-            s = next;
-        }
-        app.actions[i] = nullptr;
-    }
-    app.actionCount = 0;
-}
 
 // Every step of every action set going in a direction with its clock a
 // little behind, then one animation step.
@@ -328,7 +302,7 @@ int fuzzActions(const uint8_t *data, size_t size) {
     playAll(0, 6000);
     appResetActions();
 
-    freeActions();
+    appFreeActions();
     mdlShutdown(&app.renderer);
     FUZZ_CHECK(nivoTableCount(&mdlImageCache) == 0);
     FUZZ_CHECK(fileOpenFiles() == 0);

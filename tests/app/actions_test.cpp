@@ -14,8 +14,7 @@ namespace {
 struct ActionsFile : ::testing::Test {
     TestDir dir;
     void read(const std::string &text) {
-        for (ActionStep *&a : app.actions) a = nullptr;
-        app.actionCount = 0;
+        appFreeActions();
         writeText(dir.at("actions.tcl"), text);
         appStartActions();
         tokParseFile(dir.at("actions.tcl").c_str(), "#", 1, appActionsLine, &app);

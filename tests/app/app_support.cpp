@@ -38,6 +38,8 @@ bool startApp(const std::string &kitRoot, std::vector<std::string> args, bool sp
         const char *names[] = {"splash", "screen", "topleft", "topright", "bottom", "bucket"};
         for (const char *n : names) nivoDeleteScreen(n);
         mdlReset(&app.renderer, 1);
+        appFreeRecords(app.root);
+        appFreeActions();
         Renderer keep = app.renderer;
         appSetDefaults();
         app.renderer = keep;

@@ -14,6 +14,7 @@ namespace {
 struct KitDb : ::testing::Test {
     TestDir dir;
     void read(const std::string &text) {
+        appFreeRecords(app.root);
         app.root = nullptr;
         writeText(dir.at("database.tcl"), text);
         appStartDatabase();

@@ -88,8 +88,7 @@ TEST_F(Modes, AnAlsoStepWithNothingBeforeItDoesNothing) {
     // has no motion of its frame to repeat.
     writeText(dir.at("falvane/actions.tcl"),
               "{ turn tenth 1\n{ xyz tenth 0 90 0 0 0 0 }\n{ lone also 1\n{ also big }\n");
-    for (ActionStep *&a : app.actions) a = nullptr;
-    app.actionCount = 0;
+    appFreeActions();
     appStartActions();
     tokParseFile(appKitPath("actions.tcl"), "#", 1, appActionsLine, &app);
     ASSERT_EQ(app.actionCount, 2);

@@ -32,6 +32,7 @@ struct SavedState : ::testing::Test {
     void readTree() {
         app.modelFolder = dir.path.c_str();
         app.appFolder = dir.path.c_str();
+        appFreeRecords(app.root);
         app.root = nullptr;
         appStartDatabase();
         tokParseFile(appKitPath("database.tcl"), "#", 1, appDatabaseLine, &app);
