@@ -66,8 +66,12 @@ void appDatabaseLine(void *user) {
         a->root = r;
     } else {
         KitRecord *p = appFindRecord(a, appParentKey);
-        if (p) {
-            appendChild(p, r);
+        // A record that declares records of its own is the parent of the
+        // next line whatever the climb would find, so it climbs not at all:
+        // each step looks its parent up through the whole tree, and a deep
+        // kit would take time cubic in its records.
+        if (p) appendChild(p, r);
+        if (p && r->declaredCount < 1) {
             // Climb while the parent is full. Keys that repeat could make a
             // chain of parent keys come round again: the climb is bounded.
             for (int climbs = 0; appIsRecordFull(p) && climbs < APP_CLIMB_LIMIT; climbs++) {

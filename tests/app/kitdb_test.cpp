@@ -52,6 +52,25 @@ TEST_F(KitDb, PreOrderTreeWithClimb) {
     EXPECT_EQ(appRecordCount(r), 5);
 }
 
+TEST_F(KitDb, DeepChainThenALeafClimbsBackToTheTop) {
+    // Each link declares one record: the next line goes under it. The leaf
+    // fills the last link, and the climb goes up through every full link.
+    std::string text = record("Whole", "r", "2");
+    for (int i = 0; i < 300; i++) text += record("link", "c" + std::to_string(i), "1");
+    text += record("Leaf", "leaf", "0") + record("Bee", "b", "0");
+    read(text);
+    ASSERT_NE(app.root, nullptr);
+    EXPECT_EQ(appRecordCount(app.root), 303);
+    EXPECT_EQ(keysOf(app.root->firstChild), (std::vector<std::string>{"c0", "b"}));
+    KitRecord *link = appFindRecord(&app, "c0");
+    for (int i = 1; i < 300; i++) {
+        ASSERT_EQ(keysOf(link->firstChild), (std::vector<std::string>{"c" + std::to_string(i)}));
+        link = link->firstChild;
+    }
+    EXPECT_EQ(keysOf(link->firstChild), (std::vector<std::string>{"leaf"}));
+    EXPECT_STREQ(appFindRecord(&app, "b")->parentKey, "r");
+}
+
 TEST_F(KitDb, NameSpreadOverTokens) {
     read("{ {Left Main Wing} lwing" + std::string(" q q q q q q q q q q q q") + " 3\n");
     ASSERT_NE(app.root, nullptr);
