@@ -3,6 +3,7 @@
 #include "core/file.h"
 #include "core/str.h"
 #include "model/bounds.h"
+#include "model/image.h"
 #include "model/parse.h"
 #include "model/slots.h"
 #include "platform/plat_fs.h"
@@ -71,6 +72,9 @@ static void mdlSetLoopError(const char *linkName) {
 
 Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
     mdlSetError(nullptr);
+    // Coordinates that an earlier load left waiting for a slot belong to
+    // that load's models, never to this one's.
+    if (mdlPendingUvees.elementSize) nivoTableClear(&mdlPendingUvees);
     return mdlLoadModelFile(path, nullptr, reserved, folder);
 }
 

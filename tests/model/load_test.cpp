@@ -42,6 +42,26 @@ TEST_F(Loading, AFileThatFailsIsFreedWithWhatItRead) {
     EXPECT_EQ(mdlFindCachedImage(at("a.tga").c_str()), nullptr);
 }
 
+TEST_F(Loading, CoordinatesLeftWaitingByOneLoadDoNotGoToTheNext) {
+    image("a.tga", 1, 1, 0, 0, 0);
+    // Coordinates for a slot the first file never makes, in a file that
+    // loads and in one that fails after them.
+    ASSERT_NE(load("first.mod", "points\n4 1 1 1\nlayer skin 1 1 1 singlesided\n"
+                                "uvees\n4 0.5 0.5\n"),
+              nullptr);
+    EXPECT_EQ(load("broken.mod", "points\n5 1 1 1\nlayer skin 1 1 1 singlesided\n"
+                                 "uvees\n5 0.5 0.5\nlayer bad\n"),
+              nullptr);
+    Model *next = load("next.mod", "points\n4 0 0 0\n5 0 0 0\nlayer skin 1 1 1 singlesided\n"
+                                   "image 1 a.tga decal x y\n");
+    ASSERT_NE(next, nullptr) << lastError();
+    Image *slot = slotOf(next, "skin", 1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->explicitUvees, 0);
+    EXPECT_EQ(uveeOf(slot, 4), nullptr);
+    EXPECT_EQ(uveeOf(slot, 5), nullptr);
+}
+
 TEST_F(Loading, ChildrenLoadFromTheModelsFolderAndWidenItsBox) {
     file("wheel.mod", kCube);
     Model *m = load("car.mod", childLine("wheel", 10) + childLine("wheel", -5) +
