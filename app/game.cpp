@@ -67,6 +67,13 @@ void appGoTo(KitRecord *record, int reload) {
                 appBuildOptionsBar();
             else if (bar == PENDING_PLAY)
                 appBuildPlayBar();
+            // Unattended runs (scripts/valgrind) end here, as Esc would, once
+            // the first load is complete.
+            const char *exitAfterLoad = getenv("TESSARY_EXIT_AFTER_LOAD");
+            if (exitAfterLoad && exitAfterLoad[0]) {
+                printf("Loaded: exiting (TESSARY_EXIT_AFTER_LOAD)\n");
+                appExit(nullptr);
+            }
         }
         return;
     }

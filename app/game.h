@@ -3,6 +3,9 @@
 // home with the axis gizmo and handles, dragged back axis by axis, snapped
 // within 1 per cent of the handle distance, and glued; a finished assembly
 // hands over to its parent. Also serves paint and play mode's going-to.
+// With the environment variable TESSARY_EXIT_AFTER_LOAD set (not empty) the
+// program ends with code 0 once its first load is complete, for unattended
+// runs such as the memory check of scripts/valgrind.
 // Needs: app, kitdb, state, bars, screens, frame, options, actions, paint,
 // render, toolkit.
 #pragma once
