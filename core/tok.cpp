@@ -15,6 +15,12 @@ static int isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The bytes that end an unquoted token: the end of the line and the blanks.
+static const unsigned char tokEnds[256] = {
+    1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, // 0 and '\t'
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    1};                                             // ' '
+
 // The leading integer of the text, as atoi reads it, clamped to the int range
 // instead of overflowing.
 static int textToInt(const char *s) {
@@ -24,64 +30,82 @@ static int textToInt(const char *s) {
     return (int)v;
 }
 
-// Kind and value of a token in one pass. Every token strtol or strtod would
-// read differently from the plain pattern (a second '-', a number too long to
-// be exact here, a lone '-' or '.') goes to them, so each value is theirs.
+static int tokClassify(const char *s) {
+    int points = 0;
+    for (const char *p = s; *p; p++) {
+        if (*p == '.')
+            points++;
+        else if (*p != '-' && (*p < '0' || *p > '9'))
+            return TOKEN_STRING;
+    }
+    if (points == 0) return TOKEN_INT;
+    return points == 1 ? TOKEN_FLOAT : TOKEN_STRING;
+}
+
+static void setValuesSlowly(TokenReader *r, int i) {
+    const char *s = r->text[i];
+    r->kind[i] = tokClassify(s);
+    if (r->kind[i] == TOKEN_INT) {
+        r->intValue[i] = textToInt(s);
+        r->floatValue[i] = (float)r->intValue[i];
+    } else if (r->kind[i] == TOKEN_FLOAT) {
+        r->intValue[i] = 0;
+        r->floatValue[i] = (float)strtod(s, nullptr);
+    } else {
+        r->intValue[i] = 0;
+        r->floatValue[i] = 0.0f;
+    }
+}
+
+// Kind and value of a token. A plain number (a '-' first, then at most 19
+// digits with at most one '.' among them) is read here with the very result
+// strtol or strtod gives; anything else goes to them.
 static void setValues(TokenReader *r, int i) {
     const char *s = r->text[i];
-    const char *p = s + (*s == '-');
+    int negative = *s == '-';
+    const char *p = s + negative, *point = nullptr;
     uint64_t mantissa = 0;
-    int digits = 0, significant = 0, fraction = 0, points = 0, plain = 1;
-    for (; *p; p++) {
-        char c = *p;
-        if (c >= '0' && c <= '9') {
+    int digits = 0;
+    for (;; p++) {
+        unsigned d = (unsigned)(unsigned char)*p - '0';
+        if (d <= 9) {
+            mantissa = mantissa * 10 + d;
             digits++;
-            if (mantissa || c != '0') significant++;
-            if (significant > 19) {
-                plain = 0;
-                continue;
-            }
-            mantissa = mantissa * 10 + (uint64_t)(c - '0');
-            fraction += points;
-        } else if (c == '.') {
-            points++;
-        } else if (c == '-') {
-            plain = 0;
+        } else if (*p == '.' && !point) {
+            point = p;
         } else {
             break;
         }
     }
-    r->intValue[i] = 0;
-    r->floatValue[i] = 0.0f;
-    if (*p || points > 1) {
-        r->kind[i] = TOKEN_STRING;
+    if (*p || digits < 1 || digits > 19) {
+        setValuesSlowly(r, i);
         return;
     }
-    plain = plain && digits > 0;
-    int negative = *s == '-';
-    if (points == 0) {
-        r->kind[i] = TOKEN_INT;
-        if (plain && significant <= 18) {
-            long long v = negative ? -(long long)mantissa : (long long)mantissa;
-            r->intValue[i] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-        } else {
-            r->intValue[i] = textToInt(s);
+    if (!point) {
+        if (digits > 18) {
+            setValuesSlowly(r, i);
+            return;
         }
+        long long v = negative ? -(long long)mantissa : (long long)mantissa;
+        r->kind[i] = TOKEN_INT;
+        r->intValue[i] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
         r->floatValue[i] = (float)r->intValue[i];
         return;
     }
-    r->kind[i] = TOKEN_FLOAT;
     // Both the mantissa and the power of ten are exact doubles, so the one
     // rounding of the division gives the nearest double, as strtod does.
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (plain && mantissa <= (1ull << 53) && fraction <= 22) {
-        double v = (double)mantissa / powers[fraction];
-        r->floatValue[i] = (float)(negative ? -v : v);
-    } else {
-        r->floatValue[i] = (float)strtod(s, nullptr);
+    int fraction = (int)(p - point - 1);
+    if (mantissa > (1ull << 53) || fraction > 22) {
+        setValuesSlowly(r, i);
+        return;
     }
+    double v = (double)mantissa / powers[fraction];
+    r->kind[i] = TOKEN_FLOAT;
+    r->intValue[i] = 0;
+    r->floatValue[i] = (float)(negative ? -v : v);
 }
 
 static int isComment(const TokenReader *r, char c) {
@@ -105,7 +129,7 @@ static int tokSplitLine(TokenReader *r, const char *line) {
             if (*p == '"') p++;
         } else {
             start = p;
-            while (*p && !isBlank(*p)) p++;
+            while (!tokEnds[(unsigned char)*p]) p++;
             end = p;
         }
         size_t n = (size_t)(end - start);
@@ -120,12 +144,47 @@ static int tokSplitLine(TokenReader *r, const char *line) {
     return r->count;
 }
 
+// The next physical line as fileReadLine gives it (at most lineSize - 1
+// bytes, through the line feed, then trailing control characters cleared),
+// cut from the block instead of a call into stdio for every line; 0 at the
+// end of the file.
+static int tokReadLine(TokenReader *r) {
+    FileSlot *slot = fileSlot(r->fileHandle);
+    if (!slot) return 0;
+    int n = 0, room = r->lineSize - 1;
+    while (n < room) {
+        if (r->blockPos == r->blockUsed) {
+            r->blockUsed = (int)fread(r->block, 1, sizeof r->block, slot->stream);
+            r->blockPos = 0;
+            if (r->blockUsed <= 0) {
+                r->blockUsed = 0;
+                break;
+            }
+        }
+        const char *start = r->block + r->blockPos;
+        int take = r->blockUsed - r->blockPos;
+        if (take > room - n) take = room - n;
+        const char *feed = (const char *)memchr(start, '\n', (size_t)take);
+        if (feed) take = (int)(feed - start) + 1;
+        memcpy(r->line + n, start, (size_t)take);
+        n += take;
+        r->blockPos += take;
+        if (feed) break;
+    }
+    if (n == 0) return 0;
+    r->line[n] = 0;
+    // Bytes of 128 and above are text.
+    size_t length = strlen(r->line);
+    for (size_t i = 0; i <= length && (unsigned char)r->line[length - i] < 32; i++)
+        r->line[length - i] = 0;
+    return 1;
+}
+
 // Reads physical lines until one has tokens; 0 when the file has no more.
 static int tokNextLine(TokenReader *r) {
     r->line[0] = 0;
     for (;;) {
-        if (fileAtEnd(r->fileHandle)) return 0;
-        if (!fileReadLine(r->line, r->lineSize, r->fileHandle)) return 0;
+        if (!tokReadLine(r)) return 0;
         r->lineNumber++;
         if (tokSplitLine(r, r->line) > 0) return 1;
     }
@@ -150,6 +209,7 @@ int tokParseFile(const char *path, const char *commentChars, int commentCount,
     r->aborted = 0;
     r->commentChars = commentChars;
     r->commentCount = commentCount < 0 ? 0 : commentCount;
+    r->blockUsed = r->blockPos = 0;
     tokCurrent = r;
     while (!r->aborted && tokNextLine(r)) {
         handler(user);

@@ -195,6 +195,52 @@ TEST(Tok, NumbersAreWhatTheCLibraryReads) {
     }
 }
 
+// The reader cuts lines as fileReadLine does, wherever its blocks end: a file
+// of lines from empty to overlong, with carriage returns, tabs, NUL and high
+// bytes, read whole, against each line read by fileReadLine and parsed alone.
+TEST(Tok, LinesAreThoseFileReadLineGives) {
+    std::string content;
+    unsigned seed = 77;
+    const char alphabet[] = "abc 12.5\t-7 \"q r\" \r\x01\xe9#";
+    for (int line = 0; content.size() < 60000; line++) {
+        seed = seed * 1103515245u + 12345u;
+        int length = line % 37 == 0 ? 1000 + (int)(seed >> 20) % 2200 : (int)(seed >> 24) % 90;
+        for (int i = 0; i < length; i++) {
+            seed = seed * 1103515245u + 12345u;
+            content += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+            if ((seed >> 8) % 997 == 0) content += '\0';
+        }
+        content += line % 5 == 0 ? "\r\n" : "\n";
+    }
+    content += "last line without a feed";
+    TestDir dir;
+    writeText(dir.at("all.txt"), content);
+    Collected whole;
+    ASSERT_EQ(tokParseFile(dir.at("all.txt").c_str(), "#", 1, collect, &whole), 1);
+
+    std::vector<Line> expected;
+    int h = fileOpen(dir.at("all.txt").c_str(), "rb");
+    ASSERT_GE(h, 0);
+    char buffer[TOK_LINE_SIZE];
+    for (int number = 1; !fileAtEnd(h) && fileReadLine(buffer, sizeof buffer, h); number++) {
+        writeText(dir.at("one.txt"), buffer);
+        Collected alone;
+        ASSERT_EQ(tokParseFile(dir.at("one.txt").c_str(), "#", 1, collect, &alone), 1);
+        ASSERT_LE(alone.lines.size(), 1u);
+        if (alone.lines.empty()) continue;
+        alone.lines[0].number = number;
+        expected.push_back(alone.lines[0]);
+    }
+    fileClose(h);
+    ASSERT_GT(expected.size(), 400u);
+    ASSERT_EQ(whole.lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        ASSERT_EQ(whole.lines[i].number, expected[i].number) << "line " << i;
+        ASSERT_EQ(whole.lines[i].tokens, expected[i].tokens) << "line " << expected[i].number;
+        ASSERT_EQ(whole.lines[i].kinds, expected[i].kinds) << "line " << expected[i].number;
+    }
+}
+
 TEST(Tok, LineNumbersCountEveryPhysicalLine) {
     Collected c = parse("# comment\n\nv 1 2\n  \nw\n");
     ASSERT_EQ(c.lines.size(), 2u);
