@@ -91,12 +91,14 @@ static void indexRebuild(Table *t, int size) {
         if (slotUsed(t, i)) indexInsertSlot(t, i);
 }
 
-// Keeps at least half of the index empty so probes stay short.
+// Keeps at least half of the index empty so probes stay short; a rebuild
+// leaves it at most a third full, so a sixth of its size in adds (or
+// removes) must pass before the next.
 static void indexReserve(Table *t) {
     if (t->kind == TABLE_PLAIN) return;
     if (t->indexSize && (t->indexFill + 1) * 2 <= t->indexSize) return;
     int size = 32;
-    while (size < (t->count + 1) * 4) size *= 2;
+    while (size < (t->count + 1) * 3) size *= 2;
     indexRebuild(t, size);
 }
 
