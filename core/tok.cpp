@@ -114,30 +114,31 @@ static int isComment(const TokenReader *r, char c) {
     return 0;
 }
 
-static int tokSplitLine(TokenReader *r, const char *line) {
+// Tokens are cut in place: each gets a terminator where it ends (on the blank
+// or the closing quote behind it), so no token is copied.
+static int tokSplitLine(TokenReader *r, char *line) {
     r->count = 0;
     if (!line[0] || isComment(r, line[0])) return 0;
-    const char *p = line;
+    char *p = line;
     while (r->count < TOK_MAX_TOKENS) {
         while (isBlank(*p)) p++;
         if (!*p) break;
-        const char *start, *end;
+        char *start, *end;
         if (*p == '"') {
             start = ++p;
             while (*p && *p != '"') p++;
             end = p;
-            if (*p == '"') p++;
         } else {
             start = p;
             while (!tokEnds[(unsigned char)*p]) p++;
             end = p;
         }
+        if (*p) p++; // past the closing quote or the blank the terminator takes
         size_t n = (size_t)(end - start);
         if (n == 0) break; // "" ends the line's tokens
         if (n > TOK_TOKEN_SIZE - 1) n = TOK_TOKEN_SIZE - 1;
-        char *t = r->text[r->count];
-        memcpy(t, start, n);
-        t[n] = 0;
+        start[n] = 0;
+        r->text[r->count] = start;
         setValues(r, r->count);
         r->count++;
     }

@@ -23,7 +23,7 @@ typedef struct TokenReader {
     int lineNumber;
     int lineSize;
     int count;
-    char text[TOK_MAX_TOKENS][TOK_TOKEN_SIZE];
+    const char *text[TOK_MAX_TOKENS]; // cut in place out of line
     int kind[TOK_MAX_TOKENS];
     int intValue[TOK_MAX_TOKENS];
     float floatValue[TOK_MAX_TOKENS];
