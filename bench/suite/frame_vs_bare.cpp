@@ -121,17 +121,27 @@ int main() {
         std::vector<unsigned char> scenePicture = picture();
         drawBare(bare);
         int differ = differingPixels(scenePicture, picture());
-        int frames = target >= 1000000 ? 2 : target >= 100000 ? 5 : 20;
+        int frames = target >= 1000000 ? 3 : target >= 100000 ? 10 : 40;
         std::vector<double> scene, plain;
         for (int run = 0; run < runs; run++) {
             double s = 0.0, b = 0.0;
             for (int f = 0; f < frames; f++) {
+                // Taking turns at going first evens out what one frame
+                // leaves to the next.
+                bool sceneFirst = (run + f) % 2 == 0;
                 double t0 = benchNow();
-                glSceneDraw(&renderer);
+                if (sceneFirst)
+                    glSceneDraw(&renderer);
+                else
+                    drawBare(bare);
                 double t1 = benchNow();
-                drawBare(bare);
+                if (sceneFirst)
+                    drawBare(bare);
+                else
+                    glSceneDraw(&renderer);
                 double t2 = benchNow();
-                s += t1 - t0, b += t2 - t1;
+                s += sceneFirst ? t1 - t0 : t2 - t1;
+                b += sceneFirst ? t2 - t1 : t1 - t0;
             }
             scene.push_back(s / frames), plain.push_back(b / frames);
         }
