@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <stdio.h>
 
 #include <cmath>
@@ -35,8 +36,8 @@ const float kDim = 0.45f;   // buttons not chosen are drawn at this opacity
 // picture scaled up, or another image in the same place, lies well beyond.
 const double kSameImage = 12;
 const double kSameScaled = 20;
-const char *const handleImages[3] = {"ui/button_move_red.tga", "ui/button_move_green.tga",
-                                     "ui/button_move_blue.tga"};
+const char *const kHandleImages[3] = {"ui/button_move_red.tga", "ui/button_move_green.tga",
+                                      "ui/button_move_blue.tga"};
 const int kLongWait = 20000; // for start-up and loads on a busy machine
 const int kWait = 8000;
 
@@ -121,6 +122,12 @@ struct RealProgram : ::testing::Test {
     }
 
     void TearDown() override {
+        // A case that is over has waited for the program's end; one still
+        // running is ended here, one that ended unawaited went wrong.
+        if (program.pid > 0 && e2eWaitProgram(&program, 0))
+            ADD_FAILURE() << "the program ended unasked, with code " << program.exitCode
+                          << (program.signal ? ", by signal " + std::to_string(program.signal)
+                                             : std::string());
         e2eKillProgram(&program);
         if (HasFailure()) keepEvidence();
         e2eStopServer(&server);
@@ -414,7 +421,7 @@ struct RealProgram : ::testing::Test {
             // A held handle lights its axis's button in the top row; without
             // that the press missed, and moving would turn the view.
             if (!waitPicture("held", kWait, [&](const Picture &s) {
-                    return shows(s, touchButton(5 - colour), handleImages[colour], 1, true);
+                    return shows(s, touchButton(5 - colour), kHandleImages[colour], 1, true);
                 })) {
                 e2eButton(server.display, 1, false);
                 ADD_FAILURE() << "pressing the handle at " << px << ", " << py
@@ -526,7 +533,8 @@ TEST_F(RealProgram, StartsFullScreenOnTheSplashThenShowsTheScreensAndTheParts) {
     EXPECT_GT(distance(p, all, "falvane/nivo/splash.tga", 1), 3 * kSameScaled)
         << "the splash is gone";
     EXPECT_TRUE(awaitRootBar(kRootParts, "parts bar"));
-    EXPECT_TRUE(running());
+    key(XK_Escape);
+    EXPECT_EQ(awaitExit(), 0);
 }
 
 TEST_F(RealProgram, MenuRestartsAtLevelOneSpaceLeavesFullScreenEscapeEnds) {
@@ -709,6 +717,8 @@ TEST_F(RealProgram, AFinishedKitOffersViewOptionsAndPlaysItsActions) {
     EXPECT_GT(took, 600);
     EXPECT_TRUE(play(1, "door closed", &p, &took));
     EXPECT_LT(e2eChangedShare(p, plain, scene()), 0.0002) << "the door is back";
+    key(XK_Escape);
+    EXPECT_EQ(awaitExit(), 0);
 }
 
 TEST_F(RealProgram, PaintModeCopiesTheReplacementOverTheTextureAndDrawsIt) {
@@ -790,7 +800,8 @@ TEST_F(RealProgram, PaintModeCopiesTheReplacementOverTheTextureAndDrawsIt) {
         &after))
         << "blue share " << blueBefore << " before, " << e2eColourShare(after, scene(), blue)
         << " after";
-    EXPECT_TRUE(running());
+    key(XK_Escape);
+    EXPECT_EQ(awaitExit(), 0);
 }
 
 TEST_F(RealProgram, ClosingTheWindowEndsTheProgram) {
@@ -802,6 +813,25 @@ TEST_F(RealProgram, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(awaitExit(), 0);
     EXPECT_TRUE(e2eWaitFor(kWait, [&] { return !e2eFindWindow(server.display, 0, "Tessary"); }))
         << "the window is gone";
+}
+
+} // namespace
+
+namespace {
+
+// The bound every case puts on the program: one that does not end in time
+// is found still running and killed, and the kill is what ended it.
+TEST(E2eDriver, AProgramThatDoesNotEndInTimeIsKilled) {
+    TestDir dir;
+    XServer none = {};
+    Program hung = {};
+    ASSERT_TRUE(e2eStartProgram(&hung, none, "/bin/sleep", dir.path, dir.at("sleep.log"), {"30"}));
+    double start = e2eNowMs();
+    EXPECT_FALSE(e2eWaitProgram(&hung, 200));
+    EXPECT_GE(e2eNowMs() - start, 200);
+    e2eKillProgram(&hung);
+    EXPECT_EQ(hung.pid, 0);
+    EXPECT_EQ(hung.signal, SIGKILL);
 }
 
 } // namespace

@@ -169,13 +169,16 @@ void e2eStopServer(XServer *server) {
 }
 
 bool e2eStartProgram(Program *program, const XServer &server, const std::string &path,
-                     const std::string &folder, const std::string &logPath) {
+                     const std::string &folder, const std::string &logPath,
+                     const std::vector<std::string> &args) {
     *program = Program{};
     program->log = logPath;
     std::vector<std::string> env =
         environmentWith({"DISPLAY=:" + std::to_string(server.number)},
                         {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"});
-    program->pid = spawn({path}, env, false, folder, logPath);
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    program->pid = spawn(argv, env, false, folder, logPath);
     return program->pid > 0;
 }
 

@@ -42,10 +42,12 @@ typedef struct Program {
     std::string log;
 } Program;
 
-// Starts the program in the folder on the server's display, stdout and
-// stderr into logPath. The rest of the environment is the test's own.
+// Starts the program with the arguments in the folder on the server's
+// display, stdout and stderr into logPath. The rest of the environment is
+// the test's own.
 bool e2eStartProgram(Program *program, const XServer &server, const std::string &path,
-                     const std::string &folder, const std::string &logPath);
+                     const std::string &folder, const std::string &logPath,
+                     const std::vector<std::string> &args = {});
 // Waits up to ms for the program to end; true when it did (exitCode or
 // signal then set). A program still running afterwards is left running.
 bool e2eWaitProgram(Program *program, int ms);
