@@ -11,6 +11,7 @@
 #include "core/tok.h"
 #include "toolkit/toolkit.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -164,6 +165,15 @@ typedef struct AppliedMotion {
     float axisPoint[3];
 } AppliedMotion;
 
+// The whole part of an amount or a point number as an int: a file may write
+// numbers beyond the int range (or infinite ones), which would not convert.
+static int wholePart(float v) {
+    if (v != v) return 0;
+    if (v >= 2147483647.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return INT_MIN;
+    return (int)v;
+}
+
 static int stepModel(const ActionStep *s) {
     if (!s->objectName) return 0;
     int id = mdlFindIdByName(&app.renderer, s->objectName);
@@ -231,10 +241,10 @@ void appAnimateActions(void) {
                 last.amounts[1] = s->y * s->progress;
                 last.amounts[2] = s->z * s->progress;
                 for (int a = 0; a < 3; a++)
-                    snprintf(last.texts[a], sizeof last.texts[a], "%d", (int)last.amounts[a]);
-                if (k == STEP_TXYZ || k == STEP_AXIS) mdlDragOriginAtPoint(r, (int)s->p);
+                    snprintf(last.texts[a], sizeof last.texts[a], "%d", wholePart(last.amounts[a]));
+                if (k == STEP_TXYZ || k == STEP_AXIS) mdlDragOriginAtPoint(r, wholePart(s->p));
                 if (k == STEP_AXIS)
-                    mdlDragToPoint(r, (int)s->q, &last.axisPoint[0], &last.axisPoint[1],
+                    mdlDragToPoint(r, wholePart(s->q), &last.axisPoint[0], &last.axisPoint[1],
                                    &last.axisPoint[2]);
             }
             if (k == STEP_MOVE)

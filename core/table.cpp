@@ -36,9 +36,15 @@ static void *element(const Table *t, int i) {
 
 // ---- hash index -------------------------------------------------------------
 
+// Runs of 16 consecutive keys share a scattered base and lie side by side
+// from it, so numbering points 1, 2, 3... (as model files do) reads the index
+// in order, one cache line per 16 lookups, while keys of any stride still
+// spread over the whole index.
 static uint32_t hashInt(int key) {
-    uint32_t h = (uint32_t)key * 0x9E3779B1u;
-    return h ^ (h >> 15);
+    uint32_t k = (uint32_t)key;
+    uint32_t h = (k >> 4) * 0x9E3779B1u;
+    h ^= h >> 15;
+    return (h << 4) | (k & 15u);
 }
 
 static uint32_t hashName(const char *name) {
@@ -144,7 +150,13 @@ int nivoTableCopy(const Table *src, Table *dst) {
         size_t slotBytes = (size_t)src->capacity * slotSize(src);
         dst->slots = nivoMalloc(slotBytes);
         memcpy(dst->slots, src->slots, slotBytes);
-        if (src->indexSize) indexRebuild(dst, src->indexSize);
+        if (src->index) {
+            size_t indexBytes = (size_t)src->indexSize * sizeof(int);
+            dst->index = (int *)nivoMalloc(indexBytes);
+            memcpy(dst->index, src->index, indexBytes);
+            dst->indexSize = src->indexSize;
+            dst->indexFill = src->indexFill;
+        }
     } else {
         dst->capacity = 0;
     }
@@ -259,6 +271,8 @@ void *nivoTableFind(const Table *table, const char *name) {
 
 static int indexOfSlot(const Table *t, int s, int ordinal) {
     if (s < 0 || !ordinal) return s;
+    // Every slot below the hint is used: no gap to count.
+    if (s <= t->freeHint) return s;
     int before = 0;
     for (int i = 0; i < s; i++) before += slotUsed(t, i);
     return before;
@@ -313,6 +327,7 @@ void *nivoTableGetAt(const Table *table, int n, int ordinal) {
         return element(table, n);
     }
     if (n < 0 || n >= table->count) return nullptr;
+    if (n < table->freeHint) return element(table, n); // no free slot before it
     for (int i = 0; i < table->capacity; i++)
         if (slotUsed(table, i) && n-- == 0) return element(table, i);
     return nullptr;

@@ -5,6 +5,7 @@
 #include "core/str.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,18 +13,6 @@ static TokenReader *tokCurrent;
 
 static int isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-static int tokClassify(const char *s) {
-    int points = 0;
-    for (const char *p = s; *p; p++) {
-        if (*p == '.')
-            points++;
-        else if (*p != '-' && (*p < '0' || *p > '9'))
-            return TOKEN_STRING;
-    }
-    if (points == 0) return TOKEN_INT;
-    return points == 1 ? TOKEN_FLOAT : TOKEN_STRING;
 }
 
 // The leading integer of the text, as atoi reads it, clamped to the int range
@@ -35,18 +24,63 @@ static int textToInt(const char *s) {
     return (int)v;
 }
 
+// Kind and value of a token in one pass. Every token strtol or strtod would
+// read differently from the plain pattern (a second '-', a number too long to
+// be exact here, a lone '-' or '.') goes to them, so each value is theirs.
 static void setValues(TokenReader *r, int i) {
     const char *s = r->text[i];
-    r->kind[i] = tokClassify(s);
-    if (r->kind[i] == TOKEN_INT) {
-        r->intValue[i] = textToInt(s);
+    const char *p = s + (*s == '-');
+    uint64_t mantissa = 0;
+    int digits = 0, significant = 0, fraction = 0, points = 0, plain = 1;
+    for (; *p; p++) {
+        char c = *p;
+        if (c >= '0' && c <= '9') {
+            digits++;
+            if (mantissa || c != '0') significant++;
+            if (significant > 19) {
+                plain = 0;
+                continue;
+            }
+            mantissa = mantissa * 10 + (uint64_t)(c - '0');
+            fraction += points;
+        } else if (c == '.') {
+            points++;
+        } else if (c == '-') {
+            plain = 0;
+        } else {
+            break;
+        }
+    }
+    r->intValue[i] = 0;
+    r->floatValue[i] = 0.0f;
+    if (*p || points > 1) {
+        r->kind[i] = TOKEN_STRING;
+        return;
+    }
+    plain = plain && digits > 0;
+    int negative = *s == '-';
+    if (points == 0) {
+        r->kind[i] = TOKEN_INT;
+        if (plain && significant <= 18) {
+            long long v = negative ? -(long long)mantissa : (long long)mantissa;
+            r->intValue[i] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+        } else {
+            r->intValue[i] = textToInt(s);
+        }
         r->floatValue[i] = (float)r->intValue[i];
-    } else if (r->kind[i] == TOKEN_FLOAT) {
-        r->intValue[i] = 0;
-        r->floatValue[i] = (float)strtod(s, nullptr);
+        return;
+    }
+    r->kind[i] = TOKEN_FLOAT;
+    // Both the mantissa and the power of ten are exact doubles, so the one
+    // rounding of the division gives the nearest double, as strtod does.
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (plain && mantissa <= (1ull << 53) && fraction <= 22) {
+        double v = (double)mantissa / powers[fraction];
+        r->floatValue[i] = (float)(negative ? -v : v);
     } else {
-        r->intValue[i] = 0;
-        r->floatValue[i] = 0.0f;
+        r->floatValue[i] = (float)strtod(s, nullptr);
     }
 }
 

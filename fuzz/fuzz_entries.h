@@ -1,0 +1,34 @@
+// fuzz_entries: one entry point for each reader of the files a kit holds,
+// shared by the libFuzzer harnesses and by the ordinary tests that replay the
+// inputs the fuzzers once failed on. Each entry writes the bytes where the
+// program would find them (a scratch folder of its own, made on first use and
+// removed at exit), runs the reader and what follows it in the program, checks
+// what must hold afterwards (aborting when it does not, so a fuzzer reports
+// it) and gives back everything it made, so that no state grows from one
+// input to the next.
+// Needs: core (tok, tga, file), model (load, image cache), render (scene for
+// the actions), app (kitdb, state, actions).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Every token of every line through each accessor, twice: "#" comments, then
+// none.
+int fuzzTokens(const uint8_t *data, size_t size);
+// The bytes as a ".mod" file beside a few small TGA files, through
+// mdlLoadModel, its bounds and counts, then freed; the image cache must be
+// empty again.
+int fuzzModel(const uint8_t *data, size_t size);
+// The bytes as a TGA file through nivoReadTGA.
+int fuzzTga(const uint8_t *data, size_t size);
+// The bytes up to the first zero byte as "database.tcl", the rest (when
+// there is a zero byte) as "saved_state.dat"; the tree is read, the state
+// loaded, saved and loaded again, and what was saved must come back.
+int fuzzDatabase(const uint8_t *data, size_t size);
+// The bytes as "actions.tcl", read and scaled, then every action played
+// forwards and back a few steps on a small scene of the kit's part names.
+int fuzzActions(const uint8_t *data, size_t size);
+
+// The scratch folder of this process (created on first use).
+const char *fuzzScratchFolder(void);
