@@ -36,9 +36,15 @@ static void *element(const Table *t, int i) {
 
 // ---- hash index -------------------------------------------------------------
 
+// Runs of 16 consecutive keys share a scattered base and lie side by side
+// from it, so numbering points 1, 2, 3... (as model files do) reads the index
+// in order, one cache line per 16 lookups, while keys of any stride still
+// spread over the whole index.
 static uint32_t hashInt(int key) {
-    uint32_t h = (uint32_t)key * 0x9E3779B1u;
-    return h ^ (h >> 15);
+    uint32_t k = (uint32_t)key;
+    uint32_t h = (k >> 4) * 0x9E3779B1u;
+    h ^= h >> 15;
+    return (h << 4) | (k & 15u);
 }
 
 static uint32_t hashName(const char *name) {
@@ -47,40 +53,52 @@ static uint32_t hashName(const char *name) {
     return h;
 }
 
-static uint32_t slotHash(const Table *t, int i) {
-    return t->kind == TABLE_NAME_KEY ? hashName(nameSlot(t, i)->name) : hashInt(intSlot(t, i)->key);
+static uint32_t keyHash(int key, const char *name) {
+    return name ? hashName(name) : hashInt(key);
 }
 
-static void indexInsert(Table *t, int slot, uint32_t h) {
+// The tag stored with a key: the integer itself, or the name's hash.
+static uint32_t keyTag(int key, const char *name, uint32_t h) {
+    return name ? h : (uint32_t)key;
+}
+
+static void indexInsert(Table *t, int slot, uint32_t h, uint32_t tag) {
     uint32_t mask = (uint32_t)t->indexSize - 1;
     for (uint32_t p = h & mask;; p = (p + 1) & mask) {
-        if (t->index[p] == INDEX_EMPTY) {
-            t->index[p] = slot + 1;
-            t->indexFill++;
-            return;
-        }
-        if (t->index[p] == INDEX_REMOVED) {
-            t->index[p] = slot + 1;
+        TableIndexEntry *e = &t->index[p];
+        if (e->slot == INDEX_EMPTY || e->slot == INDEX_REMOVED) {
+            if (e->slot == INDEX_EMPTY) t->indexFill++;
+            e->slot = slot + 1;
+            e->tag = tag;
             return;
         }
     }
 }
 
+static void indexInsertSlot(Table *t, int i) {
+    const char *name = t->kind == TABLE_NAME_KEY ? nameSlot(t, i)->name : nullptr;
+    int key = name ? 0 : intSlot(t, i)->key;
+    uint32_t h = keyHash(key, name);
+    indexInsert(t, i, h, keyTag(key, name, h));
+}
+
 static void indexRebuild(Table *t, int size) {
     free(t->index);
-    t->index = (int *)nivoCalloc((size_t)size, sizeof(int));
+    t->index = (TableIndexEntry *)nivoCalloc((size_t)size, sizeof(TableIndexEntry));
     t->indexSize = size;
     t->indexFill = 0;
     for (int i = 0; i < t->capacity; i++)
-        if (slotUsed(t, i)) indexInsert(t, i, slotHash(t, i));
+        if (slotUsed(t, i)) indexInsertSlot(t, i);
 }
 
-// Keeps at least half of the index empty so probes stay short.
+// Keeps at least half of the index empty so probes stay short; a rebuild
+// leaves it at most a third full, so a sixth of its size in adds (or
+// removes) must pass before the next.
 static void indexReserve(Table *t) {
     if (t->kind == TABLE_PLAIN) return;
     if (t->indexSize && (t->indexFill + 1) * 2 <= t->indexSize) return;
     int size = 32;
-    while (size < (t->count + 1) * 4) size *= 2;
+    while (size < (t->count + 1) * 3) size *= 2;
     indexRebuild(t, size);
 }
 
@@ -88,14 +106,12 @@ static void indexReserve(Table *t) {
 static int indexLookup(const Table *t, int key, const char *name) {
     if (!t->indexSize) return -1;
     uint32_t mask = (uint32_t)t->indexSize - 1;
-    uint32_t h = name ? hashName(name) : hashInt(key);
+    uint32_t h = keyHash(key, name), tag = keyTag(key, name, h);
     for (uint32_t p = h & mask;; p = (p + 1) & mask) {
-        int e = t->index[p];
-        if (e == INDEX_EMPTY) return -1;
-        if (e == INDEX_REMOVED) continue;
-        int s = e - 1;
-        if (name ? strcmp(nameSlot(t, s)->name, name) == 0 : intSlot(t, s)->key == key)
-            return (int)p;
+        const TableIndexEntry *e = &t->index[p];
+        if (e->slot == INDEX_EMPTY) return -1;
+        if (e->slot == INDEX_REMOVED || e->tag != tag) continue;
+        if (!name || strcmp(nameSlot(t, e->slot - 1)->name, name) == 0) return (int)p;
     }
 }
 
@@ -144,7 +160,13 @@ int nivoTableCopy(const Table *src, Table *dst) {
         size_t slotBytes = (size_t)src->capacity * slotSize(src);
         dst->slots = nivoMalloc(slotBytes);
         memcpy(dst->slots, src->slots, slotBytes);
-        if (src->indexSize) indexRebuild(dst, src->indexSize);
+        if (src->index) {
+            size_t indexBytes = (size_t)src->indexSize * sizeof(TableIndexEntry);
+            dst->index = (TableIndexEntry *)nivoMalloc(indexBytes);
+            memcpy(dst->index, src->index, indexBytes);
+            dst->indexSize = src->indexSize;
+            dst->indexFill = src->indexFill;
+        }
     } else {
         dst->capacity = 0;
     }
@@ -158,7 +180,7 @@ static int findSlot(const Table *t, int key, const char *name) {
     if (t->kind == TABLE_NAME_KEY && !name) return -1;
     if (t->kind == TABLE_INT_KEY && name) return -1;
     int p = indexLookup(t, key, name);
-    return p < 0 ? -1 : t->index[p] - 1;
+    return p < 0 ? -1 : t->index[p].slot - 1;
 }
 
 static void grow(Table *t) {
@@ -204,7 +226,7 @@ static void *addKey(Table *t, int key, const char *name) {
     }
     t->count++;
     t->freeHint = i + 1;
-    if (t->kind != TABLE_PLAIN) indexInsert(t, i, slotHash(t, i));
+    if (t->kind != TABLE_PLAIN) indexInsertSlot(t, i);
     return element(t, i);
 }
 
@@ -223,8 +245,8 @@ static int removeKey(Table *t, int key, const char *name) {
     if (!name && key < 1) return 0;
     int p = indexLookup(t, key, name);
     if (p < 0) return 0;
-    int s = t->index[p] - 1;
-    t->index[p] = INDEX_REMOVED;
+    int s = t->index[p].slot - 1;
+    t->index[p].slot = INDEX_REMOVED;
     if (t->kind == TABLE_NAME_KEY) {
         nameSlot(t, s)->used = 0; // the name bytes stay, as the element's do
     } else {
@@ -259,6 +281,8 @@ void *nivoTableFind(const Table *table, const char *name) {
 
 static int indexOfSlot(const Table *t, int s, int ordinal) {
     if (s < 0 || !ordinal) return s;
+    // Every slot below the hint is used: no gap to count.
+    if (s <= t->freeHint) return s;
     int before = 0;
     for (int i = 0; i < s; i++) before += slotUsed(t, i);
     return before;
@@ -313,6 +337,7 @@ void *nivoTableGetAt(const Table *table, int n, int ordinal) {
         return element(table, n);
     }
     if (n < 0 || n >= table->count) return nullptr;
+    if (n < table->freeHint) return element(table, n); // no free slot before it
     for (int i = 0; i < table->capacity; i++)
         if (slotUsed(table, i) && n-- == 0) return element(table, i);
     return nullptr;

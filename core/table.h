@@ -26,6 +26,13 @@ typedef struct TableNameSlot {
     char name[TABLE_NAME_MAX + 1];
 } TableNameSlot;
 
+// An index entry: slot + 1 (0 empty, -1 a removed entry) and the slot's
+// integer key or name hash, so a probe compares without reading the slot.
+typedef struct TableIndexEntry {
+    int slot;
+    unsigned int tag;
+} TableIndexEntry;
+
 typedef struct Table {
     int kind;        // TableKind
     void *slots;     // TableSlot[] or TableNameSlot[], capacity entries
@@ -34,9 +41,9 @@ typedef struct Table {
     int elementSize; // bytes per element
     int capacity;    // slots and elements; 0 before the first add
     unsigned char *elements;
-    // Lookup index: open addressing over slot numbers (slot + 1; 0 empty,
-    // -1 a removed entry). Derived from the slots; never observable.
-    int *index;
+    // Lookup index: open addressing over slot numbers. Derived from the
+    // slots; never observable.
+    struct TableIndexEntry *index;
     int indexSize; // a power of two, or 0
     int indexFill; // live entries plus removed markers
     int freeHint;  // every slot below it is used

@@ -29,6 +29,50 @@ static long long bytesLeft(FILE *f) {
     return end > here ? (long long)(end - here) : 0;
 }
 
+// Stored rows come in file order, bottom row first; each is turned into RGB
+// straight into its place in the picture, through a block small enough to
+// stay in the cache, so the file's bytes are never held whole.
+#define TGA_BLOCK_BYTES (256 * 1024)
+
+static void convertRow(const unsigned char *in, unsigned char *out, int width, int bytesPerPixel) {
+    if (bytesPerPixel == 3) {
+        for (int x = 0; x < width; x++, in += 3, out += 3) {
+            unsigned char b = in[0], g = in[1], r = in[2];
+            out[0] = r, out[1] = g, out[2] = b;
+        }
+    } else {
+        for (int x = 0; x < width; x++, in += 4, out += 3) {
+            unsigned char b = in[0], g = in[1], r = in[2];
+            out[0] = r, out[1] = g, out[2] = b;
+        }
+    }
+}
+
+// The picture (free), or null when the file ends before its last row.
+static unsigned char *readPixels(FILE *f, int width, int height, int bytesPerPixel) {
+    size_t rowBytes = (size_t)width * (size_t)bytesPerPixel;
+    size_t outRow = (size_t)width * 3;
+    unsigned char *pixels = (unsigned char *)nivoMalloc(outRow * (size_t)height);
+    if (rowBytes == 0 || height == 0) return pixels;
+    size_t rowsPerBlock = TGA_BLOCK_BYTES / rowBytes;
+    if (rowsPerBlock < 1) rowsPerBlock = 1;
+    if (rowsPerBlock > (size_t)height) rowsPerBlock = (size_t)height;
+    unsigned char *block = (unsigned char *)nivoMalloc(rowsPerBlock * rowBytes);
+    for (size_t row = 0; row < (size_t)height;) {
+        size_t rows = (size_t)height - row < rowsPerBlock ? (size_t)height - row : rowsPerBlock;
+        if (fread(block, 1, rows * rowBytes, f) != rows * rowBytes) {
+            free(block);
+            free(pixels);
+            return nullptr;
+        }
+        for (size_t i = 0; i < rows; i++, row++)
+            convertRow(block + i * rowBytes, pixels + ((size_t)height - 1 - row) * outRow, width,
+                       bytesPerPixel);
+    }
+    free(block);
+    return pixels;
+}
+
 TgaImage *nivoReadTGA(char *path, const char **errorTextOut) {
     if (!path) return fail(nullptr, "cannot open TGA file: %s", "", errorTextOut);
     fileFixSlashes(path);
@@ -63,26 +107,9 @@ TgaImage *nivoReadTGA(char *path, const char **errorTextOut) {
     if (rgbSize > INT_MAX || rawSize > bytesLeft(f))
         return fail(f, "TGA read failed: %s", path, errorTextOut);
 
-    unsigned char *raw = (unsigned char *)nivoMalloc((size_t)rawSize);
-    size_t got = rawSize ? fread(raw, 1, (size_t)rawSize, f) : 0;
+    unsigned char *pixels = readPixels(f, (int)width, (int)height, (int)bytesPerPixel);
     fclose(f);
-    if ((long long)got < rawSize) {
-        free(raw);
-        return fail(nullptr, "TGA read failed: %s", path, errorTextOut);
-    }
-
-    unsigned char *pixels = (unsigned char *)nivoMalloc((size_t)rgbSize);
-    unsigned char *out = pixels;
-    size_t rowBytes = (size_t)(width * bytesPerPixel);
-    for (long long row = height - 1; row >= 0; row--) {
-        const unsigned char *in = raw + (size_t)row * rowBytes;
-        for (long long x = 0; x < width; x++, in += bytesPerPixel, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
-    free(raw);
+    if (!pixels) return fail(nullptr, "TGA read failed: %s", path, errorTextOut);
 
     TgaImage *image = (TgaImage *)nivoMalloc(sizeof(TgaImage));
     memcpy(image->id, id, idLength + 1);

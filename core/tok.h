@@ -12,6 +12,7 @@
 #define TOK_LINE_SIZE  1024
 #define TOK_MAX_TOKENS 256
 #define TOK_TOKEN_SIZE 256
+#define TOK_BLOCK_SIZE 16384
 
 enum TokenKind { TOKEN_INT = 1, TOKEN_FLOAT = 2, TOKEN_STRING = 3 };
 
@@ -22,13 +23,16 @@ typedef struct TokenReader {
     int lineNumber;
     int lineSize;
     int count;
-    char text[TOK_MAX_TOKENS][TOK_TOKEN_SIZE];
+    const char *text[TOK_MAX_TOKENS]; // cut in place out of line
     int kind[TOK_MAX_TOKENS];
     int intValue[TOK_MAX_TOKENS];
     float floatValue[TOK_MAX_TOKENS];
     int aborted;
     const char *commentChars;
     int commentCount;
+    // The file is read a block at a time and cut into lines as fgets would.
+    char block[TOK_BLOCK_SIZE];
+    int blockUsed, blockPos;
 } TokenReader;
 
 typedef void (*TokenLineHandler)(void *user);

@@ -78,6 +78,8 @@ void mdlShutdown(Renderer *renderer) {
     free(renderer->arrayNormals);
     free(renderer->arrayTexCoords);
     free(renderer->arrayReflectCoords);
+    free(renderer->rangeFirsts);
+    free(renderer->rangeCounts);
     free(renderer->normalLinePositions);
     free(renderer->normalLineColors);
     memset(renderer, 0, sizeof(*renderer));

@@ -118,6 +118,9 @@ typedef struct Renderer {
     float *arrayNormals;       // 3 per vertex
     float *arrayTexCoords;     // 2 per vertex
     float *arrayReflectCoords; // 3 per vertex: s, t and the r of a cube map
+    int *rangeFirsts;          // a layer pass's strip ranges, for one draw call
+    int *rangeCounts;
+    int rangeCapacity;
     int normalLinesBuilding;
     int normalLinesUsed;
     int normalLinesCapacity;

@@ -1,11 +1,15 @@
 // Strip drawing: each strip's range of the vertex arrays is filled the first
 // time the strip is drawn in a pass after a load, with its colours, normals
-// and texture coordinates frozen there, and drawn from then on with
-// glDrawArrays alone.
+// and texture coordinates frozen there, and drawn from then on from the
+// arrays alone: a layer pass's strips with one glMultiDrawArrays.
 #include "render/render.h"
 #include "render/render_local.h"
 
+#include "core/alloc.h"
+
+#define GL_GLEXT_PROTOTYPES 1 // glMultiDrawArrays, OpenGL 1.4
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 int mdlImageGroup(const Image *image) {
     if (!image) return IMAGE_GROUP_NONE;
@@ -71,33 +75,43 @@ static int stripRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Ima
     return fillStripRange(r, model, layer, strip, image, pass);
 }
 
-int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
-                 int pass) {
-    if (!renderer || !model || !layer || !strip) return 0;
-    if (pass < 0 || pass >= MDL_STRIP_PASSES) return 0;
-    if (strip->count < 3 || !strip->points) return 0;
+// Whether strips drawn with the image show anything in this pass.
+static int imageDrawn(const Renderer *renderer, const Image *image) {
+    if (!image) return 1;
+    if (!(image->strength >= 0.0001f)) return 0;
     int group = mdlImageGroup(image);
-    if (image) {
-        if (!(image->strength >= 0.0001f)) return 0;
-        if ((group == IMAGE_GROUP_CUBE || group == IMAGE_GROUP_ENV) && !renderer->reflect &&
-            image->strength < 1.0f)
-            return 0;
-    }
-    int first = stripRange(renderer, model, layer, strip, image, pass);
-    if (first < 0) return 0;
-    int count = strip->count;
+    return !((group == IMAGE_GROUP_CUBE || group == IMAGE_GROUP_ENV) && !renderer->reflect &&
+             image->strength < 1.0f);
+}
 
-    // Texturing itself is left as mdlBindImage set it, so a pass that it left
-    // untextured (a displacement image, a picture without pixels) never
-    // samples whatever texture happens to be bound.
-    if (group == IMAGE_GROUP_MAPPED && renderer->textures) {
+static int reflects(const Renderer *renderer, const Image *image) {
+    int group = mdlImageGroup(image);
+    return (group == IMAGE_GROUP_CUBE || group == IMAGE_GROUP_ENV) && renderer->reflect &&
+           image->kind != IMAGE_DISPLACE;
+}
+
+// The first vertex of the strip's range with its reflection coordinates
+// worked out when the pass needs them; -1 when the strip draws nothing.
+static int drawnRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Image *image,
+                      int pass) {
+    if (strip->count < 3 || !strip->points) return -1;
+    int first = stripRange(r, model, layer, strip, image, pass);
+    if (first < 0) return -1;
+    if (reflects(r, image) &&
+        !mdlComputeReflectCoords(r, first, strip->count, mdlImageGroup(image) == IMAGE_GROUP_CUBE))
+        return -1;
+    return first;
+}
+
+// Texturing itself is left as mdlBindImage set it, so a pass that it left
+// untextured (a displacement image, a picture without pixels) never samples
+// whatever texture happens to be bound.
+static void enableArrays(Renderer *renderer, const Image *image) {
+    if (mdlImageGroup(image) == IMAGE_GROUP_MAPPED && renderer->textures) {
         glTexCoordPointer(2, GL_FLOAT, 0, renderer->arrayTexCoords);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    } else if ((group == IMAGE_GROUP_CUBE || group == IMAGE_GROUP_ENV) && renderer->reflect &&
-               image->kind != IMAGE_DISPLACE) {
-        int cube = group == IMAGE_GROUP_CUBE;
-        if (!mdlComputeReflectCoords(renderer, first, count, cube)) return 0;
-        if (cube)
+    } else if (reflects(renderer, image)) {
+        if (mdlImageGroup(image) == IMAGE_GROUP_CUBE)
             glTexCoordPointer(3, GL_FLOAT, 0, renderer->arrayReflectCoords);
         else
             glTexCoordPointer(2, GL_FLOAT, 3 * sizeof(float), renderer->arrayReflectCoords);
@@ -109,26 +123,75 @@ int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, I
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     if (renderer->lighting) glEnableClientState(GL_NORMAL_ARRAY);
+}
 
-    if (renderer->triangles)
-        glDrawArrays(renderer->wireframe ? GL_LINE_STRIP : GL_TRIANGLE_STRIP, first, count);
+static void disableArrays(void) {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+static GLenum stripMode(const Renderer *renderer) {
+    return renderer->wireframe ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
+}
+
+int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
+                 int pass) {
+    if (!renderer || !model || !layer || !strip) return 0;
+    if (pass < 0 || pass >= MDL_STRIP_PASSES) return 0;
+    if (!imageDrawn(renderer, image)) return 0;
+    int first = drawnRange(renderer, model, layer, strip, image, pass);
+    if (first < 0) return 0;
+    int count = strip->count;
+    enableArrays(renderer, image);
+    if (renderer->triangles) glDrawArrays(stripMode(renderer), first, count);
     if (renderer->points) {
         glDisableClientState(GL_NORMAL_ARRAY);
         glPointSize(3.0f);
         glDrawArrays(GL_POINTS, first, count);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    disableArrays();
     return count - 2;
+}
+
+static void reserveRanges(Renderer *r, int n) {
+    if (n <= r->rangeCapacity) return;
+    int capacity = r->rangeCapacity ? r->rangeCapacity : 64;
+    while (capacity < n) capacity *= 2;
+    r->rangeFirsts = (int *)nivoRealloc(r->rangeFirsts, sizeof(int) * (size_t)capacity);
+    r->rangeCounts = (int *)nivoRealloc(r->rangeCounts, sizeof(int) * (size_t)capacity);
+    r->rangeCapacity = capacity;
 }
 
 int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *image, int pass) {
     if (!renderer || !layer) return 0;
     int triangles = 0;
+    // Points go over each strip right after its triangles, so that order
+    // (which decides what a tie in depth shows) keeps one call per strip.
+    if (renderer->points || !model || pass < 0 || pass >= MDL_STRIP_PASSES) {
+        for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
+             s = (Strip *)nivoTableNext(&layer->strips, nullptr))
+            triangles += mdlDrawStrip(renderer, model, layer, s, image, pass);
+        return triangles;
+    }
+    if (!imageDrawn(renderer, image)) return 0;
+    // Every strip of the pass shares its state: one call draws them all, as
+    // the same strips drawn one after another would.
+    reserveRanges(renderer, nivoTableCount(&layer->strips));
+    int n = 0;
     for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
-         s = (Strip *)nivoTableNext(&layer->strips, nullptr))
-        triangles += mdlDrawStrip(renderer, model, layer, s, image, pass);
+         s = (Strip *)nivoTableNext(&layer->strips, nullptr)) {
+        int first = drawnRange(renderer, model, layer, s, image, pass);
+        if (first < 0) continue;
+        renderer->rangeFirsts[n] = first;
+        renderer->rangeCounts[n++] = s->count;
+        triangles += s->count - 2;
+    }
+    if (!n) return 0;
+    enableArrays(renderer, image);
+    if (renderer->triangles)
+        glMultiDrawArrays(stripMode(renderer), renderer->rangeFirsts, renderer->rangeCounts, n);
+    disableArrays();
     return triangles;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -233,5 +235,81 @@ TEST_F(TableTest, ChurnMatchesReferenceModel) {
     }
     EXPECT_EQ(nivoTableCount(&t), used);
 }
+
+// Key patterns that crowd a weak hash: strides of powers of two, negative
+// keys, the ends of the int range. Every key is found in its slot, by slot
+// and by ordinal, before and after every third one is removed, and in a copy.
+struct TableKeyPattern : ::testing::TestWithParam<int> {};
+
+int patternKey(int pattern, int i) {
+    switch (pattern) {
+        case 0:
+            return i + 1;
+        case 1:
+            return (i + 1) * 16;
+        case 2:
+            return (i + 1) * 1024;
+        case 3:
+            return (i + 1) * 65536;
+        case 4:
+            return -(i + 1) * 4096;
+        default:
+            return i % 2 ? INT_MAX - i : INT_MIN + i;
+    }
+}
+
+void expectEveryKeyInPlace(const Table *t, const std::vector<int> &slotKey) {
+    int ordinal = 0;
+    for (size_t s = 0; s < slotKey.size(); s++) {
+        int key = slotKey[s];
+        if (key == 0) {
+            ASSERT_EQ(nivoTableGetAt(t, (int)s, 0), nullptr);
+            continue;
+        }
+        Item *it = (Item *)nivoTableFind(t, key);
+        ASSERT_NE(it, nullptr) << "key " << key;
+        ASSERT_EQ(it->value, key);
+        ASSERT_EQ(nivoTableIndexOf(t, key, 0), (int)s);
+        ASSERT_EQ(nivoTableIndexOf(t, key, 1), ordinal);
+        ASSERT_EQ(nivoTableGetAt(t, ordinal, 1), it);
+        ordinal++;
+    }
+    ASSERT_EQ(nivoTableCount(t), ordinal);
+}
+
+TEST_P(TableKeyPattern, FindsEveryKeyAfterRemovesAndInACopy) {
+    const int n = 3000;
+    Table t;
+    nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
+    std::vector<int> slotKey; // 0 for a free slot
+    for (int i = 0; i < n; i++) {
+        int key = patternKey(GetParam(), i);
+        ((Item *)nivoTableAdd(&t, key))->value = key;
+        slotKey.push_back(key);
+    }
+    expectEveryKeyInPlace(&t, slotKey);
+    for (int i = 0; i < n; i += 3) {
+        ASSERT_EQ(nivoTableRemove(&t, slotKey[i]), slotKey[i] >= 1 ? 1 : 0);
+        if (slotKey[i] >= 1) slotKey[i] = 0;
+    }
+    expectEveryKeyInPlace(&t, slotKey);
+    EXPECT_EQ(nivoTableFind(&t, patternKey(GetParam(), n)), nullptr);
+
+    Table c;
+    ASSERT_EQ(nivoTableCopy(&t, &c), 1);
+    nivoTableFree(&t);
+    expectEveryKeyInPlace(&c, slotKey);
+    // The copy goes on as the original would: the lowest free slot first.
+    int fresh = patternKey(GetParam(), n + 1);
+    ((Item *)nivoTableAdd(&c, fresh))->value = fresh;
+    size_t lowest = 0;
+    while (lowest < slotKey.size() && slotKey[lowest] != 0) lowest++;
+    if (lowest == slotKey.size()) slotKey.push_back(0);
+    slotKey[lowest] = fresh;
+    expectEveryKeyInPlace(&c, slotKey);
+    nivoTableFree(&c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TableKeyPattern, ::testing::Range(0, 6));
 
 } // namespace

@@ -43,6 +43,28 @@ TEST_F(Tga, RowsComeOutTopFirstAsRGB) {
     nivoFreeTGA(img);
 }
 
+// Pictures larger than the reader's block, of an odd width, so rows end in
+// the middle of a block and the last block is short: every pixel in place.
+class TgaLarge : public Tga, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TgaLarge, EveryPixelLandsInItsRow) {
+    const int w = 301, h = 997, bits = GetParam();
+    std::vector<unsigned char> rgba((size_t)w * h * 4);
+    for (size_t i = 0; i < rgba.size(); i++) rgba[i] = (unsigned char)(i * 131 % 251);
+    TgaImage *img = read(tgaBytes(w, h, bits, rgba));
+    ASSERT_NE(img, nullptr) << err;
+    ASSERT_EQ(img->rgbSize, w * h * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            for (int c = 0; c < 3; c++)
+                ASSERT_EQ(img->pixels[((size_t)y * w + x) * 3 + c],
+                          rgba[((size_t)y * w + x) * 4 + c])
+                    << "pixel " << x << ", " << y;
+    nivoFreeTGA(img);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, TgaLarge, ::testing::Values(24, 32));
+
 TEST_F(Tga, ThirtyTwoBitsDropAlpha) {
     TgaImage *img = read(tgaSolid(3, 2, 32, 200, 100, 50, 7));
     ASSERT_NE(img, nullptr) << err;

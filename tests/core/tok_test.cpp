@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,124 @@ INSTANTIATE_TEST_SUITE_P(Tokens, Classify,
                                            KindCase{"1e5", 3, 0, 0}, KindCase{"+4", 3, 0, 0},
                                            KindCase{"abc", 3, 0, 0},
                                            KindCase{"99999999999", 1, 2147483647, 2147483647.0f}));
+
+// Every number the reader gives is the one strtod or strtol (clamped) reads
+// from the token, to the bit: short and long decimals, leading and trailing
+// zeros, 17 to 25 digits, powers of ten at the edge of exactness, odd signs.
+void allValues(void *user) {
+    std::vector<Value> *values = (std::vector<Value> *)user;
+    for (int i = 0; i < tokCount(); i++)
+        values->push_back({tokIsInt(i) ? 1 : tokIsFloat(i) ? 2 : 3, tokInt(i), tokFloat(i)});
+}
+
+TEST(Tok, NumbersAreWhatTheCLibraryReads) {
+    std::vector<std::string> tokens = {"0",
+                                       "-0",
+                                       "007",
+                                       "-0.0",
+                                       "0.1",
+                                       "0.30000001",
+                                       "123456789012345678",
+                                       "1234567890123456789",
+                                       "-9223372036854775809",
+                                       "2147483648",
+                                       "-2147483649",
+                                       "9007199254740993.0",
+                                       "9007199254740992.5",
+                                       "0.0000000000000000000000001",
+                                       "1.00000000000000000000000",
+                                       "123456789.0123456789012",
+                                       "3.4028235e38",
+                                       "340282356779733661637539395458142568448.0",
+                                       "-.",
+                                       "5.",
+                                       "-5.",
+                                       "--1",
+                                       "-1-",
+                                       "1.-5",
+                                       "0-.5",
+                                       "00000000000000000000001.5"};
+    unsigned seed = 2024;
+    char text[64];
+    for (int n = 0; n < 20000; n++) {
+        seed = seed * 1103515245u + 12345u;
+        unsigned whole = seed >> 8;
+        seed = seed * 1103515245u + 12345u;
+        int places = (int)(seed >> 28) % 12;
+        snprintf(text, sizeof text, "%s%u.%0*u", n % 3 ? "" : "-",
+                 whole % (n % 2 ? 1000 : 10000000), places, (seed >> 4) % 100000000u);
+        tokens.push_back(text);
+        snprintf(text, sizeof text, "%d", (int)(seed ^ whole));
+        tokens.push_back(text);
+    }
+    std::string content;
+    for (size_t i = 0; i < tokens.size(); i++) content += tokens[i] + (i % 8 == 7 ? "\n" : " ");
+    TestDir dir;
+    writeText(dir.at("n.txt"), content + "\n");
+    std::vector<Value> values;
+    ASSERT_EQ(tokParseFile(dir.at("n.txt").c_str(), "#", 1, allValues, &values), 1);
+    ASSERT_EQ(values.size(), tokens.size());
+    for (size_t i = 0; i < tokens.size(); i++) {
+        const char *t = tokens[i].c_str();
+        if (values[i].kind == 1) {
+            long v = strtol(t, nullptr, 10);
+            int expected = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+            ASSERT_EQ(values[i].i, expected) << t;
+            ASSERT_EQ(values[i].f, (float)expected) << t;
+        } else if (values[i].kind == 2) {
+            float expected = (float)strtod(t, nullptr);
+            ASSERT_EQ(memcmp(&values[i].f, &expected, sizeof expected), 0)
+                << t << " read " << values[i].f << ", not " << expected;
+            ASSERT_EQ(values[i].i, 0) << t;
+        }
+    }
+}
+
+// The reader cuts lines as fileReadLine does, wherever its blocks end: a file
+// of lines from empty to overlong, with carriage returns, tabs, NUL and high
+// bytes, read whole, against each line read by fileReadLine and parsed alone.
+TEST(Tok, LinesAreThoseFileReadLineGives) {
+    std::string content;
+    unsigned seed = 77;
+    const char alphabet[] = "abc 12.5\t-7 \"q r\" \r\x01\xe9#";
+    for (int line = 0; content.size() < 60000; line++) {
+        seed = seed * 1103515245u + 12345u;
+        int length = line % 37 == 0 ? 1000 + (int)(seed >> 20) % 2200 : (int)(seed >> 24) % 90;
+        for (int i = 0; i < length; i++) {
+            seed = seed * 1103515245u + 12345u;
+            content += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+            if ((seed >> 8) % 997 == 0) content += '\0';
+        }
+        content += line % 5 == 0 ? "\r\n" : "\n";
+    }
+    content += "last line without a feed";
+    TestDir dir;
+    writeText(dir.at("all.txt"), content);
+    Collected whole;
+    ASSERT_EQ(tokParseFile(dir.at("all.txt").c_str(), "#", 1, collect, &whole), 1);
+
+    std::vector<Line> expected;
+    int h = fileOpen(dir.at("all.txt").c_str(), "rb");
+    ASSERT_GE(h, 0);
+    char buffer[TOK_LINE_SIZE];
+    for (int number = 1; !fileAtEnd(h) && fileReadLine(buffer, sizeof buffer, h); number++) {
+        writeText(dir.at("one.txt"), buffer);
+        Collected alone;
+        ASSERT_EQ(tokParseFile(dir.at("one.txt").c_str(), "#", 1, collect, &alone), 1);
+        ASSERT_LE(alone.lines.size(), 1u);
+        if (alone.lines.empty()) continue;
+        alone.lines[0].number = number;
+        expected.push_back(alone.lines[0]);
+    }
+    fileClose(h);
+    ASSERT_GT(expected.size(), 400u);
+    ASSERT_EQ(whole.lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        ASSERT_EQ(whole.lines[i].number, expected[i].number) << "line " << i;
+        ASSERT_EQ(whole.lines[i].tokens, expected[i].tokens) << "line " << expected[i].number;
+        ASSERT_EQ(whole.lines[i].kinds, expected[i].kinds) << "line " << expected[i].number;
+    }
+}
 
 TEST(Tok, LineNumbersCountEveryPhysicalLine) {
     Collected c = parse("# comment\n\nv 1 2\n  \nw\n");

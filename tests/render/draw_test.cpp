@@ -494,4 +494,92 @@ TEST_F(DrawTest, ExtensionTestMatchesWholeWordsOnly) {
     EXPECT_EQ(r.noCubeMap, 0);
 }
 
+// A layer pass draws its strips with one call; the same strips split into
+// layers of one strip each (one range a call) must give the same picture to
+// the pixel: lit, coloured, textured, overlapping in depth, of 8 to 40 points.
+struct ManyStrips {
+    std::string points; // points, normals and colours of the whole model
+    std::vector<std::string> strips;
+    std::vector<std::string> uvees;
+};
+
+ManyStrips manyStrips() {
+    ManyStrips m;
+    std::string normals = "normals\n", colors = "colors\n", line;
+    char text[160];
+    int number = 1;
+    m.points = "points\n";
+    for (int s = 0; s < 48; s++) {
+        int count = 8 + (s * 7) % 33;
+        float y = -0.9f + 1.7f * (float)s / 48.0f, x0 = -0.95f + 0.02f * (float)(s % 5);
+        std::string strip = "triangles\n2", uvee = "uvees\n";
+        for (int i = 0; i < count; i++, number++) {
+            float x = x0 + 1.8f * (float)(i / 2) / (float)(count / 2);
+            float z = 0.3f * (float)((s + i) % 7) - 0.9f;
+            snprintf(text, sizeof text, "%d %g %g %g\n", number, x, y + 0.12f * (float)(i % 2), z);
+            m.points += text;
+            snprintf(text, sizeof text, "%d %g %g 1\n", number, 0.1f * (float)(i % 5) - 0.2f,
+                     0.05f * (float)(s % 9) - 0.2f);
+            normals += text;
+            snprintf(text, sizeof text, "%d %d %d %d 255\n", number, (s * 37 + i * 11) % 256,
+                     (s * 91) % 256, (i * 53) % 256);
+            colors += text;
+            snprintf(text, sizeof text, " %d", number);
+            strip += text;
+            snprintf(text, sizeof text, "%d %g %g\n", number, (float)i / (float)count,
+                     (float)s / 48.0f);
+            uvee += text;
+        }
+        m.strips.push_back(strip + "\n");
+        m.uvees.push_back(uvee);
+    }
+    m.points += normals + colors;
+    return m;
+}
+
+struct MultiDrawTest : DrawTest, ::testing::WithParamInterface<int> {
+    std::vector<unsigned char> pixels(const std::string &name, const std::string &text) {
+        int id = open(name, text);
+        EXPECT_GT(id, 0);
+        frame(); // the build frame fills the arrays
+        frame();
+        std::vector<unsigned char> rgb(GL_SCENE_SIZE * GL_SCENE_SIZE * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GL_SCENE_SIZE, GL_SCENE_SIZE, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        mdlCloseModel(&r, id);
+        return rgb;
+    }
+};
+
+TEST_P(MultiDrawTest, OneCallForALayersStripsDrawsWhatOneCallAStripDraws) {
+    writeBytes(dir.at("four.tga"), fourTexels());
+    writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
+    const char *images[] = {"image 1 four.tga decal x y\n", "image 1 four.tga decal x y\n",
+                            "reflect sky.tga 0.5\n"};
+    mdlSetWireframe(&r, GetParam() == 1);
+    mdlSetReflect(&r, GetParam() == 2);
+    ManyStrips m = manyStrips();
+    std::string one = m.points + "layer all 1 1 1 doublesided\n" + images[GetParam()];
+    for (const std::string &u : m.uvees) one += u;
+    for (const std::string &strip : m.strips) one += strip;
+    std::string each = m.points;
+    for (size_t i = 0; i < m.strips.size(); i++)
+        each += "layer s" + std::to_string(i) + " 1 1 1 doublesided\n" + images[GetParam()] +
+                m.uvees[i] + m.strips[i];
+    std::vector<unsigned char> together = pixels("one.mod", one);
+    int triangles = r.frameTriangles;
+    std::vector<unsigned char> apart = pixels("each.mod", each);
+    EXPECT_EQ(r.frameTriangles, triangles);
+    EXPECT_GT(triangles, 48 * 6);
+    int lit = 0, differ = 0;
+    for (size_t i = 0; i < together.size(); i += 3) {
+        lit += together[i] || together[i + 1] || together[i + 2];
+        differ += memcmp(&together[i], &apart[i], 3) != 0;
+    }
+    EXPECT_GT(lit, GL_SCENE_SIZE * GL_SCENE_SIZE / (GetParam() == 1 ? 8 : 2));
+    EXPECT_EQ(differ, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, MultiDrawTest, ::testing::Range(0, 3));
+
 } // namespace

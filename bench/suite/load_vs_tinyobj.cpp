@@ -1,0 +1,125 @@
+// Loading a generated mesh of 10k, 100k and 1M triangles: mdlLoadModel of the
+// ".mod" model against tinyobjloader's LoadObj of the same mesh as OBJ. Each
+// load runs in a fresh process of its own, which times the call and reports
+// its peak resident memory; the table gives medians, and the peak of an idle
+// process is taken off both. Run it with no arguments.
+#include "suite.h"
+
+#include "model/bounds.h"
+#include "model/load.h"
+
+#include <tiny_obj_loader.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+// In the child: one load, then "seconds peak-bytes triangles".
+int loadOnce(const char *kind, const char *path) {
+    double start = benchNow(), seconds = 0.0;
+    long long triangles = 0;
+    if (strcmp(kind, "tessary") == 0) {
+        Model *m = mdlLoadModel(path, 0, nullptr);
+        seconds = benchNow() - start;
+        if (!m) {
+            fprintf(stderr, "%s: %s\n", path, mdlGetLastError() ? mdlGetLastError() : "not loaded");
+            return 1;
+        }
+        int t = 0, segments = 0, links = 0, vertices = 0;
+        mdlGatherStatistics(m, 0, &t, &segments, &links, &vertices);
+        triangles = t;
+    } else if (strcmp(kind, "tinyobj") == 0) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path, nullptr, true);
+        seconds = benchNow() - start;
+        if (!ok) {
+            fprintf(stderr, "%s: %s\n", path, err.c_str());
+            return 1;
+        }
+        for (const tinyobj::shape_t &s : shapes)
+            triangles += (long long)s.mesh.num_face_vertices.size();
+    }
+    printf("%.9f %.0f %lld\n", seconds, benchPeakBytes(), triangles);
+    return 0;
+}
+
+struct Sample {
+    double seconds, peak;
+    long long triangles;
+};
+
+Sample runChild(const char *kind, const std::string &path) {
+    std::string out = benchRunSelf({"--load", kind, path});
+    Sample s{0.0, 0.0, 0};
+    if (out.empty() ||
+        sscanf(out.c_str(), "%lf %lf %lld", &s.seconds, &s.peak, &s.triangles) != 3) {
+        fprintf(stderr, "the %s load of %s failed\n", kind, path.c_str());
+        exit(1);
+    }
+    return s;
+}
+
+struct Result {
+    double seconds, peakMB;
+    long long triangles;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && strcmp(argv[1], "--load") == 0) return loadOnce(argv[2], argv[3]);
+    int runs = benchRuns();
+    std::vector<double> idle;
+    for (int i = 0; i < runs; i++) idle.push_back(runChild("none", "-").peak);
+    double idlePeak = benchMedian(idle);
+
+    printf("### Loading: mdlLoadModel (.mod) against tinyobjloader LoadObj (.obj)\n\n");
+    printf("Medians of %d runs, each load in a process of its own; peak memory is the process's "
+           "peak resident size less an idle process's (%.1f MB).\n\n",
+           runs, idlePeak / 1e6);
+    printf("| triangles | .mod MB | .obj MB | mdlLoadModel ms | tinyobj ms | mdl / tinyobj | "
+           "mdl ns/tri | tinyobj ns/tri | mdl peak MB | tinyobj peak MB |\n");
+    printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    double perTriangle10k = 0.0, perTriangle1M = 0.0;
+    int slowerSomewhere = 0;
+    for (int target : {10000, 100000, 1000000}) {
+        BenchMesh mesh = benchMakeMesh(target);
+        std::string folder = benchScratch("load");
+        std::string mod = folder + "/grid.mod", obj = folder + "/grid.obj";
+        benchWriteTga(folder + "/tex.tga", 64, 24);
+        benchWriteMod(mesh, mod, "tex.tga");
+        benchWriteObj(mesh, obj);
+        std::vector<double> mdlTime, mdlPeak, objTime, objPeak;
+        for (int i = 0; i < runs; i++) {
+            Sample a = runChild("tessary", mod), b = runChild("tinyobj", obj);
+            if (a.triangles != mesh.triangles || b.triangles != mesh.triangles) {
+                fprintf(stderr, "loaded %lld and %lld triangles of %d\n", a.triangles, b.triangles,
+                        mesh.triangles);
+                return 1;
+            }
+            mdlTime.push_back(a.seconds), mdlPeak.push_back(a.peak - idlePeak);
+            objTime.push_back(b.seconds), objPeak.push_back(b.peak - idlePeak);
+        }
+        double mt = benchMedian(mdlTime), ot = benchMedian(objTime);
+        double mns = mt * 1e9 / mesh.triangles, ons = ot * 1e9 / mesh.triangles;
+        if (target == 10000) perTriangle10k = mns;
+        if (target == 1000000) perTriangle1M = mns;
+        slowerSomewhere |= mt > ot;
+        printf("| %d | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f | %.0f | %.1f | %.1f |\n",
+               mesh.triangles, benchFileBytes(mod) / 1e6, benchFileBytes(obj) / 1e6, mt * 1e3,
+               ot * 1e3, mt / ot, mns, ons, benchMedian(mdlPeak) / 1e6, benchMedian(objPeak) / 1e6);
+        fflush(stdout);
+        benchRemoveFolder(folder);
+    }
+    printf("\nmdlLoadModel per triangle, 1M against 10k: %.2f (target at most 1.3). "
+           "No slower than tinyobjloader at every size: %s.\n\n",
+           perTriangle1M / perTriangle10k, slowerSomewhere ? "no" : "yes");
+    return 0;
+}
