@@ -27,9 +27,6 @@ TEST(Unattended, TheProgramEndsByItselfOnceTheKitIsLoaded) {
     for (char **e = environ; *e; e++) env.push_back(*e);
     env.push_back("TESSARY_EXIT_AFTER_LOAD=1");
     env.push_back("SDL_AUDIODRIVER=dummy");
-    // What Mesa keeps at exit is no concern of this test (the memory checks
-    // of scripts/valgrind look at it).
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
     std::vector<char *> envp;
     for (std::string &e : env) envp.push_back(&e[0]);
     envp.push_back(nullptr);
