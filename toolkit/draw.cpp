@@ -102,6 +102,11 @@ void nivoDrawButton(Button *button) {
 
 static float slideStep(float offset, float speed, float dt) {
     if (offset == 0) return 0;
+    // A step long enough to take the whole offset (a stalled frame) lands the
+    // button: going on would carry it past its place, and a step of more than
+    // twice that would throw it further out every frame, so that on a slow
+    // machine it never arrived.
+    if (speed * dt >= 1) return 0;
     offset -= offset * speed * dt;
     return (offset > -NIVO_SLIDE_SNAP && offset < NIVO_SLIDE_SNAP) ? 0 : offset;
 }

@@ -53,10 +53,21 @@ struct SlideCase {
 
 TEST(SlideIn, AStepShrinksTheOffsetAndSnapsNearZero) {
     const SlideCase cases[] = {
-        {100, 0.5f, 40, 80}, {-100, 0.5f, 40, -80}, {100, 0.5f, 0, 100},
-        {2.9f, 0.5f, 0, 0},  {-2.9f, 0.5f, 0, 0},   {4, 0.5f, 40, 3.2f},
-        {3.5f, 0.5f, 40, 0}, {100, 0.9f, 200, -80}, // a long step carries it past 0
+        {100, 0.5f, 40, 80},
+        {-100, 0.5f, 40, -80},
+        {100, 0.5f, 0, 100},
+        {2.9f, 0.5f, 0, 0},
+        {-2.9f, 0.5f, 0, 0},
+        {4, 0.5f, 40, 3.2f},
+        {3.5f, 0.5f, 40, 0},
         {0, 0.5f, 40, 0},
+        // A step that would take the whole offset or more lands the button,
+        // rather than carrying it past its place or further out each frame.
+        {100, 0.9f, 100, 10},
+        {100, 0.9f, 112, 0},
+        {100, 0.9f, 200, 0},
+        {-100, 0.9f, 300, 0},
+        {100, 0.5f, 1e6, 0},
     };
     for (const SlideCase &c : cases) {
         Button b = button(c.offset, c.offset, c.speed);
