@@ -71,7 +71,6 @@ void appShowLoadingBar(void) {
     AppLayout l = appLayout();
     Screen *s = appNewBottomScreen();
     appAddKitButton(s, l.x0, l.y0, appNoAction);
-    app.bottom = s;
 }
 
 static Button *partButton(Screen *s, KitRecord *r, int x, int y, const AppLayout &l, float alpha) {
@@ -89,19 +88,12 @@ void appBuildPartsBar(KitRecord *record) {
     if (app.bucketScreen) nivoShowScreen(app.bucketScreen, 0);
     int unplaced = appUnplacedCount(record);
     app.barGlueButton = nullptr;
-    if (unplaced == 0 && record == app.root) {
-        if (app.mode == APP_MODE_BUILD) {
-            appBuildOptionsBar();
-            return;
-        }
-        if (app.mode == APP_MODE_PLAY) {
-            appBuildPlayBar();
-            return;
-        }
-    }
-    appDeleteBottomScreen();
     if (app.mode == APP_MODE_PLAY) {
         appBuildPlayBar();
+        return;
+    }
+    if (app.mode == APP_MODE_BUILD && unplaced == 0 && record == app.root) {
+        appBuildOptionsBar();
         return;
     }
     Screen *s = appNewBottomScreen();
@@ -143,7 +135,6 @@ void appBuildPartsBar(KitRecord *record) {
         nivoShowButton(app.barGlueButton, 0);
     }
     app.barNextX = x + l.b + l.m;
-    app.bottom = s;
     if (app.mode == APP_MODE_PAINT) appBuildPaintBar();
 }
 
