@@ -35,6 +35,23 @@ static int openKitModel(const char *path) {
     return mdlOpenModel(&app.renderer, path, 0, appKitPath(nullptr));
 }
 
+// Opens a model of the kit and, when it loaded, widens the view to the scene
+// it has grown.
+static int openKitModelInView(const char *path) {
+    int id = openKitModel(path);
+    if (id > 0) {
+        mdlRecomputeSceneSize(&app.renderer);
+        appFitView();
+    }
+    return id;
+}
+
+// Turns the view about c, the home the part's offsets are measured from.
+static void centreViewOn(MdlVec3 c) {
+    nivoSetViewCentre(c.x, c.y, c.z);
+    app.home[0] = c.x, app.home[1] = c.y, app.home[2] = c.z;
+}
+
 static float largestExtent(MdlVec3 size) {
     return fmaxf(size.x, fmaxf(size.y, size.z));
 }
@@ -100,20 +117,8 @@ void appGoTo(KitRecord *record, int reload) {
 
 void appLoadQueued(KitRecord *record) {
     if (!record) return;
-    record->modelId = openKitModel(modelPath(record, record->placed));
-    if (record->modelId > 0) {
-        mdlRecomputeSceneSize(&app.renderer);
-        appFitView();
-    }
-    MdlVec3 c = mdlSceneCentre(&app.renderer);
-    nivoSetViewCentre(c.x, c.y, c.z);
-    app.home[0] = c.x, app.home[1] = c.y, app.home[2] = c.z;
-}
-
-static void centreOnSelection(void) {
-    MdlVec3 c = mdlSelectedCentre(&app.renderer);
-    nivoSetViewCentre(c.x, c.y, c.z);
-    app.home[0] = c.x, app.home[1] = c.y, app.home[2] = c.z;
+    record->modelId = openKitModelInView(modelPath(record, record->placed));
+    centreViewOn(mdlSceneCentre(&app.renderer));
 }
 
 void appStartPart(KitRecord *record) {
@@ -121,27 +126,19 @@ void appStartPart(KitRecord *record) {
     if (!record || record == app.root || record == app.part) return;
 
     if (app.mode == APP_MODE_PAINT) {
-        app.partModel = openKitModel(modelPath(record, 1));
-        if (app.partModel > 0) {
-            mdlRecomputeSceneSize(r);
-            appFitView();
-        }
+        app.partModel = openKitModelInView(modelPath(record, 1));
         mdlClearSelection(r);
         mdlSelect(r, app.partModel);
-        centreOnSelection();
+        centreViewOn(mdlSelectedCentre(r));
         app.part = record;
         return;
     }
 
     mdlClearSelection(r);
     if (!app.axisModel) app.axisModel = openKitModel(appKitPath("axis.mod"));
-    app.partModel = openKitModel(modelPath(record, 1));
-    if (app.partModel > 0) {
-        mdlRecomputeSceneSize(r);
-        appFitView();
-    }
+    app.partModel = openKitModelInView(modelPath(record, 1));
     mdlSelect(r, app.partModel);
-    centreOnSelection();
+    centreViewOn(mdlSelectedCentre(r));
     float partSize = largestExtent(mdlGetTreeSize(mdlSelectedModel(r), nullptr));
 
     mdlClearSelection(r);
