@@ -151,9 +151,7 @@ void appActionButton(const char *name) {
     appPlaySound(SOUND_SELECT);
     if (name && strcmp(name, "toplevel") == 0) {
         appResetActions();
-        appShowLoadingBar();
-        app.pendingBar = PENDING_PLAY;
-        appGoTo(app.root, 1);
+        appLoadThenBar(app.root, PENDING_PLAY, nullptr);
         return;
     }
     int n = name ? atoi(name) : -1;

@@ -115,6 +115,13 @@ void appGoTo(KitRecord *record, int reload) {
     if (app.mode == APP_MODE_PLAY) appBuildPlayBar();
 }
 
+void appLoadThenBar(KitRecord *record, int bar, KitRecord *barRecord) {
+    appShowLoadingBar();
+    app.pendingBar = bar;
+    app.pendingRecord = barRecord;
+    appGoTo(record, 1);
+}
+
 void appLoadQueued(KitRecord *record) {
     if (!record) return;
     record->modelId = openKitModelInView(modelPath(record, record->placed));
@@ -247,21 +254,15 @@ void appGluePart(const char *name) {
 }
 
 void appRestart(void) {
-    appShowLoadingBar();
     app.part = app.root;
     app.assembly = app.root;
-    app.pendingBar = PENDING_PARTS;
-    app.pendingRecord = app.root;
-    appGoTo(app.root, 1);
+    appLoadThenBar(app.root, PENDING_PARTS, app.root);
 }
 
 void appReloadPart(void) {
     KitRecord *p = app.part;
     app.part = app.root;
-    appShowLoadingBar();
-    app.pendingBar = PENDING_PARTS;
-    app.pendingRecord = p;
-    appGoTo(p, 1);
+    appLoadThenBar(p, PENDING_PARTS, p);
 }
 
 void appPartButton(const char *name) {
@@ -269,12 +270,9 @@ void appPartButton(const char *name) {
     if (!r) return;
     if (r == app.root) {
         appPlaySound(SOUND_SELECT);
-        appShowLoadingBar();
-        app.pendingBar = PENDING_PARTS;
-        app.pendingRecord = app.root;
         app.part = nullptr;
         app.assembly = nullptr;
-        appGoTo(app.root, 1);
+        appLoadThenBar(app.root, PENDING_PARTS, app.root);
         return;
     }
     if (r == app.part) return;
@@ -282,10 +280,7 @@ void appPartButton(const char *name) {
     app.part = nullptr;
     appMenuButton("close");
     if (r != app.assembly) {
-        appShowLoadingBar();
-        app.pendingBar = PENDING_PARTS;
-        app.pendingRecord = r;
-        appGoTo(r, 1);
+        appLoadThenBar(r, PENDING_PARTS, r);
         app.assembly = r;
     } else {
         appGoTo(r, 1);

@@ -19,6 +19,9 @@
 #define APP_SNAP_TOLERANCE     0.01f
 
 void appGoTo(KitRecord *record, int reload);
+// Shows the loading bar while record loads anew, then the pending bar
+// (a PendingBar; the parts bar shows barRecord).
+void appLoadThenBar(KitRecord *record, int bar, KitRecord *barRecord);
 void appLoadQueued(KitRecord *record);
 void appStartPart(KitRecord *record);
 float appRandomRange(float a, float b);

@@ -88,10 +88,7 @@ void appViewOptionButton(const char *name) {
     applyViewOptions();
     if (name && strcmp(name, "toplevel") == 0) {
         appDefaultViewOptions();
-        appShowLoadingBar();
-        app.pendingBar = PENDING_OPTIONS;
-        app.pendingRecord = nullptr;
-        appGoTo(app.root, 1);
+        appLoadThenBar(app.root, PENDING_OPTIONS, nullptr);
     }
     appDisplay();
 }
