@@ -61,8 +61,8 @@ static void resetScene(int reload) {
     if (reload) {
         nivoResetView();
         appResetCamera();
-        appDefaultViewOptions();
     }
+    // After the reset, whose defaults the view options then replace.
     mdlReset(&app.renderer, 1);
     appDefaultViewOptions();
     appResetActions();
