@@ -51,14 +51,19 @@ static void drag(const AppEvent *e, float dt) {
     }
 }
 
+// Gives back the drag mode a pan, a zoom or a handle interrupted.
+static void restoreDragMode(void) {
+    if (app.savedDragMode) {
+        app.dragMode = app.savedDragMode;
+        app.savedDragMode = DRAG_NONE;
+    }
+}
+
 static void mouseButton(const AppEvent *e) {
     appLastX = e->x;
     appLastY = e->y;
     if (e->button == 0) {
-        if (app.savedDragMode) {
-            app.dragMode = app.savedDragMode;
-            app.savedDragMode = DRAG_NONE;
-        }
+        restoreDragMode();
         return;
     }
     if (app.dragMode >= DRAG_MOVE_X) return;
@@ -120,10 +125,7 @@ void appHandleEvent(AppEvent *event) {
             break;
         case APP_EVENT_GESTURE:
             if (event->value == 0) {
-                if (app.savedDragMode) {
-                    app.dragMode = app.savedDragMode;
-                    app.savedDragMode = DRAG_NONE;
-                }
+                restoreDragMode();
             } else {
                 nivoZoomView(event->value * 0.5f);
                 if (app.dragMode != DRAG_ZOOM) app.savedDragMode = app.dragMode;
