@@ -145,6 +145,13 @@ void appRebuildBar(void) {
         appBuildPartsBar(app.part);
 }
 
+// Folds the mode buttons back to the current mode's one.
+static void collapseModeButtons(void) {
+    for (int i = 0; i < 3; i++)
+        if (i + 1 != app.mode) nivoShowButton(app.modeButtons[i], 0);
+    app.modeButtonsExpanded = 0;
+}
+
 void appModeButton(const char *name) {
     if (app.splash) {
         appCloseSplash(nullptr);
@@ -154,9 +161,7 @@ void appModeButton(const char *name) {
     for (int i = 0; i < 3; i++)
         if (name && strcmp(name, modes[i].name) == 0) requested = i + 1;
     if (name && strcmp(name, "close") == 0) {
-        for (int i = 0; i < 3; i++)
-            if (i + 1 != app.mode) nivoShowButton(app.modeButtons[i], 0);
-        app.modeButtonsExpanded = 0;
+        collapseModeButtons();
         return;
     }
     appPlaySound(SOUND_SELECT);
@@ -171,9 +176,7 @@ void appModeButton(const char *name) {
         for (int i = 0; i < 3; i++)
             if (i + 1 != app.mode) nivoSlideButtonIn(app.modeButtons[i], from[i], 0, 0.5f);
     } else {
-        for (int i = 0; i < 3; i++)
-            if (i + 1 != app.mode) nivoShowButton(app.modeButtons[i], 0);
-        app.modeButtonsExpanded = 0;
+        collapseModeButtons();
     }
     appMenuButton("close");
     appDisplay();
