@@ -130,13 +130,10 @@ void appInit(int argc, char **argv) {
         printf("iOS mode enabled\n");
         app.splash = nullptr;
     }
+    mdlInit(&app.renderer); // clears the renderer: its options are set after it
     appDefaultViewOptions();
-    mdlInit(&app.renderer);
     nivoInit(APP_NAME, app.width, app.height, app.fullScreen, appHandleEvent);
     nivoSetZoomLimits(0.6f, 2.0f);
-    app.uiFolder = "ui";
-    app.appFolder = ".";
-    app.modelFolder = ".";
     nivoGetWindowSize(&app.width, &app.height);
     printf("App folder %s\n", app.appFolder);
     printf("Model folder %s\n", app.modelFolder);
