@@ -78,25 +78,15 @@ void appLoadState(void) {
 }
 
 void appPlaySound(int effect) {
-    if (effect >= SOUND_SELECT && effect <= SOUND_INPLACE) appSoundRequests[effect]++;
-    switch (effect) {
-        case SOUND_SELECT:
-            appPlayWav(appAudioPath("select.wav"), 1);
-            break;
-        case SOUND_MOVED:
-            appPlayWav(appAudioPath("moved.wav"), 1);
-            break;
-        case SOUND_DONE:
-            appStopSound();
-            appPlayWav(appAudioPath("done.wav"), 1);
-            break;
-        case SOUND_INPLACE:
-            appStopSound();
-            appPlayWav(appAudioPath("inplace.wav"), 1);
-            break;
-        default:
-            break;
-    }
+    // The sounds of an axis in place and of a glued part cut off what plays.
+    static const struct {
+        const char *file;
+        int stopsOthers;
+    } sounds[] = {{"select.wav", 0}, {"moved.wav", 0}, {"done.wav", 1}, {"inplace.wav", 1}};
+    if (effect < SOUND_SELECT || effect > SOUND_INPLACE) return;
+    appSoundRequests[effect]++;
+    if (sounds[effect].stopsOthers) appStopSound();
+    appPlayWav(appAudioPath(sounds[effect].file), 1);
 }
 
 // The cached file image of a path, read and added when there is room.
