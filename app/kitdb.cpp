@@ -40,7 +40,7 @@ void appDatabaseLine(void *user) {
         last = 2;
         while (last < count && !endsInBrace(tokString(last))) last++;
     }
-    if (last >= count || last + 1 >= count) return;
+    if (last + 1 >= count) return;
     const char *key = tokString(last + 1);
     if (strlen(key) > KIT_TEXT_MAX) return; // a cut key would name another part's files
 
