@@ -61,7 +61,11 @@ TEST_F(Sounds, BeyondTwelvePathsPlayByName) {
     appPlaySound(SOUND_DONE);
     EXPECT_EQ(appPlayWav(appAudioPath("t13.wav"), 1), 1);
     EXPECT_EQ(appPlayWav(appAudioPath("missing.wav"), 1), 0);
+    int counts[4];
+    for (int e = SOUND_SELECT; e <= SOUND_INPLACE; e++) counts[e] = appSoundCount(e);
     appPlaySound(99);
+    for (int e = SOUND_SELECT; e <= SOUND_INPLACE; e++)
+        EXPECT_EQ(appSoundCount(e), counts[e]) << "an unknown effect is no request of effect " << e;
 }
 
 } // namespace
