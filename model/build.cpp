@@ -200,7 +200,7 @@ static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, cons
     if (!model || !layerName) return nullptr;
     Layer *layer = mdlFindLayer(model, layerName);
     if (!layer) return nullptr;
-    if (count < 1 || count > INT16_MAX || !pointNumbers) return nullptr;
+    if (count < 1 || count > INT16_MAX || !pointNumbers || code < 0 || code > 4) return nullptr;
     // The layer's first strip or line strip starts its box.
     int started = nivoTableCount(&layer->strips) + nivoTableCount(&layer->lineStrips) > 0;
     memcpy(boxes->layerMin, layer->boundsMin, sizeof boxes->layerMin);
@@ -224,7 +224,6 @@ static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, cons
         if (axis >= AXIS_X && axis <= AXIS_Z) c[axis - 1] = -c[axis - 1];
         mdlWidenBox(boxes->modelMin, boxes->modelMax, c);
     }
-    if (code < 0 || code > 4) return nullptr;
     return layer;
 }
 
