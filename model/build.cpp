@@ -140,23 +140,19 @@ static int mdlUsesPoint(int count, const int *points, int number) {
     return 0;
 }
 
+template <typename S> static int mdlStripsUsePoint(const Table *strips, int number) {
+    MDL_FOR_EACH(S, s, strips) {
+        if (mdlUsesPoint(s->count, s->points, number)) return 1;
+    }
+    return 0;
+}
+
 void mdlMarkLayersUsingPoint(Model *model, int number) {
     if (!model) return;
     MDL_FOR_EACH(Layer, layer, &model->layers) {
-        if (layer->transparent) continue;
-        MDL_FOR_EACH(Strip, s, &layer->strips) {
-            if (mdlUsesPoint(s->count, s->points, number)) {
-                layer->transparent = 1;
-                break;
-            }
-        }
-        if (layer->transparent) continue;
-        MDL_FOR_EACH(LineStrip, s, &layer->lineStrips) {
-            if (mdlUsesPoint(s->count, s->points, number)) {
-                layer->transparent = 1;
-                break;
-            }
-        }
+        if (!layer->transparent && (mdlStripsUsePoint<Strip>(&layer->strips, number) ||
+                                    mdlStripsUsePoint<LineStrip>(&layer->lineStrips, number)))
+            layer->transparent = 1;
     }
 }
 
