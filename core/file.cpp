@@ -85,10 +85,13 @@ char *fileReadLine(char *buffer, int size, int handle) {
     FileSlot *s = fileSlot(handle);
     if (!s || !buffer || size < 1) return nullptr;
     if (!fgets(buffer, size, s->stream)) return nullptr;
-    // Clear trailing control characters; bytes of 128 and above are text.
-    size_t n = strlen(buffer);
-    for (size_t i = 0; i <= n && (unsigned char)buffer[n - i] < 32; i++) buffer[n - i] = 0;
+    fileTrimLineEnd(buffer);
     return buffer;
+}
+
+void fileTrimLineEnd(char *line) {
+    size_t n = strlen(line);
+    for (size_t i = 0; i <= n && (unsigned char)line[n - i] < 32; i++) line[n - i] = 0;
 }
 
 int fileClose(int handle) {

@@ -26,6 +26,9 @@ int fileAtEnd(int handle);
 // One line of at most size - 1 characters, trailing control characters
 // (line feed, carriage return, tabs) removed; null at the end of the file.
 char *fileReadLine(char *buffer, int size, int handle);
+// Clears the line's trailing control characters in place, as fileReadLine
+// does; bytes of 128 and above are text.
+void fileTrimLineEnd(char *line);
 int fileClose(int handle);
 // Number of files open through the slots.
 int fileOpenFiles(void);

@@ -174,10 +174,7 @@ static int tokReadLine(TokenReader *r) {
     }
     if (n == 0) return 0;
     r->line[n] = 0;
-    // Bytes of 128 and above are text.
-    size_t length = strlen(r->line);
-    for (size_t i = 0; i <= length && (unsigned char)r->line[length - i] < 32; i++)
-        r->line[length - i] = 0;
+    fileTrimLineEnd(r->line);
     return 1;
 }
 

@@ -140,23 +140,19 @@ static int mdlUsesPoint(int count, const int *points, int number) {
     return 0;
 }
 
+template <typename S> static int mdlStripsUsePoint(const Table *strips, int number) {
+    MDL_FOR_EACH(S, s, strips) {
+        if (mdlUsesPoint(s->count, s->points, number)) return 1;
+    }
+    return 0;
+}
+
 void mdlMarkLayersUsingPoint(Model *model, int number) {
     if (!model) return;
     MDL_FOR_EACH(Layer, layer, &model->layers) {
-        if (layer->transparent) continue;
-        MDL_FOR_EACH(Strip, s, &layer->strips) {
-            if (mdlUsesPoint(s->count, s->points, number)) {
-                layer->transparent = 1;
-                break;
-            }
-        }
-        if (layer->transparent) continue;
-        MDL_FOR_EACH(LineStrip, s, &layer->lineStrips) {
-            if (mdlUsesPoint(s->count, s->points, number)) {
-                layer->transparent = 1;
-                break;
-            }
-        }
+        if (!layer->transparent && (mdlStripsUsePoint<Strip>(&layer->strips, number) ||
+                                    mdlStripsUsePoint<LineStrip>(&layer->lineStrips, number)))
+            layer->transparent = 1;
     }
 }
 
@@ -200,7 +196,7 @@ static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, cons
     if (!model || !layerName) return nullptr;
     Layer *layer = mdlFindLayer(model, layerName);
     if (!layer) return nullptr;
-    if (count < 1 || count > INT16_MAX || !pointNumbers) return nullptr;
+    if (count < 1 || count > INT16_MAX || !pointNumbers || code < 0 || code > 4) return nullptr;
     // The layer's first strip or line strip starts its box.
     int started = nivoTableCount(&layer->strips) + nivoTableCount(&layer->lineStrips) > 0;
     memcpy(boxes->layerMin, layer->boundsMin, sizeof boxes->layerMin);
@@ -224,7 +220,6 @@ static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, cons
         if (axis >= AXIS_X && axis <= AXIS_Z) c[axis - 1] = -c[axis - 1];
         mdlWidenBox(boxes->modelMin, boxes->modelMax, c);
     }
-    if (code < 0 || code > 4) return nullptr;
     return layer;
 }
 

@@ -44,13 +44,10 @@ int mdlDrawModel(Renderer *renderer, Model *model) {
     glDisable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
     if (r->points && (r->selectedId == 0 || r->selectedId == model->id)) mdlDrawPoints(r, model);
-    if (r->lighting) {
+    if (r->lighting && !(inst && inst->lighting == 0))
         glEnable(GL_LIGHTING);
-        inst = existingInstance(r, model);
-        if (inst && inst->lighting == 0) glDisable(GL_LIGHTING);
-    } else {
+    else
         glDisable(GL_LIGHTING);
-    }
 
     int triangles = 0;
     for (Layer *layer = (Layer *)nivoTableFirst(&model->layers, nullptr); layer;

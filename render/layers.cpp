@@ -220,7 +220,6 @@ static void uploadCube(GLuint name, const ImageData *picture) {
 static void upload2D(GLuint name, const Image *image, const ImageData *picture, int isMain) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    set2DFilters(image->kind);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     const unsigned char *pixels = picture->rgba ? picture->rgba : picture->rgb;
     GLenum format = picture->rgba || (isMain && image->kind == IMAGE_NORMAL) ? GL_RGBA : GL_RGB;
@@ -239,15 +238,11 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
     }
     float a = alpha - alpha * image->strength;
     int candidate = r->transparency || kind == IMAGE_REFLECT || kind == IMAGE_ADDITIVE;
+    glDepthMask(GL_TRUE);
     if (candidate && (image->alphaMode != 0 || a < 1.0f)) {
         glEnable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        if (kind == IMAGE_ADDITIVE)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_SRC_ALPHA, kind == IMAGE_ADDITIVE ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     } else {
-        glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 
@@ -281,6 +276,8 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
     } else {
         glDisable(GL_TEXTURE_CUBE_MAP_EXT);
         glEnable(GL_TEXTURE_2D);
+        // At every bind, a fresh upload included: the filter follows the kind
+        // the image has now.
         set2DFilters(kind);
     }
     return 1;

@@ -17,9 +17,11 @@ extern char **environ;
 
 namespace {
 
-int runKitgen(const std::string &output) {
+// The generator's exit status, or -1 when it could not be started or did not
+// exit by itself. A null output runs it without one.
+int runKitgen(const char *output) {
     std::string program = TESSARY_KITGEN;
-    char *argv[] = {&program[0], const_cast<char *>(output.c_str()), nullptr};
+    char *argv[] = {&program[0], const_cast<char *>(output), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
     int status = 0;
@@ -38,8 +40,8 @@ TEST(Kitgen, KeepsForeignFilesAndWritesTheSameBytesEachTime) {
     std::vector<unsigned char> mine = tgaSolid(128, 128, 24, 10, 200, 30);
     writeBytes(first + "/falvane/textures/my_green.tga", mine);
 
-    ASSERT_EQ(runKitgen(first), 0);
-    ASSERT_EQ(runKitgen(second), 0);
+    ASSERT_EQ(runKitgen(first.c_str()), 0);
+    ASSERT_EQ(runKitgen(second.c_str()), 0);
     EXPECT_EQ(fileBytes(first + "/falvane/saved_state.dat"), state);
     EXPECT_EQ(fileBytes(first + "/falvane/textures/my_green.tga"), mine);
 
@@ -56,14 +58,9 @@ TEST(Kitgen, KeepsForeignFilesAndWritesTheSameBytesEachTime) {
 }
 
 TEST(Kitgen, RefusesToRunWithoutAnOutputFolder) {
-    std::string program = TESSARY_KITGEN;
-    char *argv[] = {&program[0], nullptr};
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
+    int status = runKitgen(nullptr);
+    ASSERT_GE(status, 0) << "kitgen did not start or did not exit";
+    EXPECT_NE(status, 0);
 }
 
 } // namespace

@@ -113,25 +113,26 @@ static void pushRun(IntArray *a, const int *points, int count) {
     for (int i = 0; i < count; i++) kgIntPush(a, points[i]);
 }
 
+// Cuts a run longer than a record holds into runs that share their last
+// `shared` points with the next, so no triangle or segment is lost at a cut.
+static void pushRuns(IntArray *a, const int *points, int count, int shared) {
+    int start = 0;
+    while (count - start > MESH_STRIP_MAX) {
+        pushRun(a, points + start, MESH_STRIP_MAX);
+        start += MESH_STRIP_MAX - shared;
+    }
+    pushRun(a, points + start, count - start);
+}
+
 void kgLayerStrip(MeshLayer *l, const int *points, int count) {
     if (count < 3) return;
     // A strip cut at an even vertex keeps the winding of its triangles.
-    int start = 0;
-    while (count - start > MESH_STRIP_MAX) {
-        pushRun(&l->strips, points + start, MESH_STRIP_MAX);
-        start += MESH_STRIP_MAX - 2;
-    }
-    pushRun(&l->strips, points + start, count - start);
+    pushRuns(&l->strips, points, count, 2);
 }
 
 void kgLayerLine(MeshLayer *l, const int *points, int count) {
     if (count < 2) return;
-    int start = 0;
-    while (count - start > MESH_STRIP_MAX) {
-        pushRun(&l->lines, points + start, MESH_STRIP_MAX);
-        start += MESH_STRIP_MAX - 1;
-    }
-    pushRun(&l->lines, points + start, count - start);
+    pushRuns(&l->lines, points, count, 1);
 }
 
 void kgLayerColor(MeshLayer *l, int point, Rgba c) {
