@@ -4,11 +4,14 @@
 #include "core/str.h"
 #include "platform/plat_fs.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static FileSlot fileSlots[FILE_SLOT_COUNT];
 static int fileOpenCount;
@@ -51,7 +54,8 @@ int fileOpen(const char *path, const char *mode) {
     if (fileOpenCount >= FILE_SLOT_COUNT) return -1;
     char buf[FILE_PATH_SIZE];
     if (!fixedPath(path, buf)) return -1;
-    FILE *f = fopen(buf, mode);
+    int reading = mode[0] == 'r' && !strchr(mode, '+');
+    FILE *f = reading ? platOpenRegular(buf) : fopen(buf, mode);
     if (!f) return -1;
     for (int i = 0; i < FILE_SLOT_COUNT; i++) {
         if (fileSlots[i].inUse) continue;
@@ -111,6 +115,7 @@ long long fileSize(const char *path) {
     return (long long)st.st_size;
 }
 
+// Only a regular file counts: fileOpen refuses folders, FIFOs and devices.
 int fileExists(const char *path) {
     int h = fileOpen(path, "r");
     if (h < 0) return 0;
@@ -144,18 +149,61 @@ int fileWriteAll(const char *path, const void *buffer, int size) {
     return ok;
 }
 
+// Writes all of the bytes, through short writes and interruptions.
+static int writeFully(int fd, const unsigned char *bytes, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        bytes += n;
+        size -= (size_t)n;
+    }
+    return 1;
+}
+
+// Makes the rename itself last: a folder's entries reach the disk only when
+// the folder is synced.
+static void syncFolderOf(const char *path) {
+    char folder[FILE_PATH_SIZE];
+    nivoStrCopyN(path, folder, sizeof folder);
+    char *slash = strrchr(folder, '/');
+    if (slash == folder)
+        folder[1] = 0;
+    else if (slash)
+        *slash = 0;
+    else
+        strcpy(folder, ".");
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// The temporary sits beside the target under a fixed name, which a kit from
+// elsewhere may already hold as a link to a file outside the kit. Whatever
+// is there is removed (unlink takes the link, never what it points to; a
+// temporary left by a killed run goes the same way), and the new one is
+// created only if the name is then free and not a link, so the write can
+// land nowhere but in a new file of this folder. Its mode is that of any new
+// file under the umask. It is synced before the rename, so that after a
+// power cut the target holds the old bytes or the new, never a part.
 int fileReplaceAll(const char *path, const void *buffer, int size) {
+    if (size < 0 || (size > 0 && !buffer)) return 0;
     char target[FILE_PATH_SIZE], temp[FILE_PATH_SIZE];
     if (!fixedPath(path, target)) return 0;
     if (snprintf(temp, sizeof temp, "%s.tmp", target) >= (int)sizeof temp) return 0;
-    if (!fileWriteAll(temp, buffer, size)) {
-        remove(temp);
+    if (unlink(temp) != 0 && errno != ENOENT) return 0;
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    int ok = writeFully(fd, (const unsigned char *)buffer, (size_t)size);
+    if (ok && fsync(fd) != 0) ok = 0;
+    if (close(fd) != 0) ok = 0;
+    if (ok && rename(temp, target) != 0) ok = 0;
+    if (!ok) {
+        unlink(temp);
         return 0;
     }
-    if (rename(temp, target) != 0) {
-        remove(temp);
-        return 0;
-    }
+    syncFolderOf(target);
     return 1;
 }
 

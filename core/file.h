@@ -3,7 +3,7 @@
 // A file is named by its slot number 0..4; -1 is the failure of fileOpen.
 // Paths may be written with "/" or "\": both become this platform's separator
 // before a file is opened. Paths hold at most 1,023 characters.
-// Needs: core/alloc, core/str, platform/plat_fs.
+// Needs: core/alloc, core/str, platform/plat_fs, POSIX open/fsync/rename.
 #pragma once
 
 #include <stdio.h>
@@ -19,6 +19,8 @@ typedef struct FileSlot {
 
 int fileInitSlots(void);
 FileSlot *fileSlot(int handle);
+// A read mode opens regular files only (platOpenRegular): a folder, a FIFO
+// or a device counts as missing.
 int fileOpen(const char *path, const char *mode);
 int fileRead(int handle, void *buffer, int itemSize, int itemCount);
 int fileWrite(int handle, const void *buffer, int itemSize, int itemCount);
@@ -34,14 +36,20 @@ int fileClose(int handle);
 int fileOpenFiles(void);
 
 long long fileSize(const char *path);
+// 1 when the path names a regular file (or a link to one) that can be opened
+// for reading; 0 for anything else, folders included.
 int fileExists(const char *path);
 // A new buffer (free) with the whole file and its size, or null.
 unsigned char *fileReadAll(const char *path, int *sizeOut);
 // Creates or truncates the file with the bytes; 1 only when every byte was
 // written and the file closed cleanly.
 int fileWriteAll(const char *path, const void *buffer, int size);
-// Replaces the file through a temporary file beside it and a rename, so the
-// old contents stay whole until the new ones are complete. 1 on success.
+// Replaces the file through a new temporary file beside it ("<path>.tmp",
+// whatever stood under that name removed first, never followed) and a
+// rename, so the old contents stay whole until the new ones are on disk. A
+// read-only target is replaced too, and a link at the target is replaced by
+// the file, not written through. 1 on success; on failure the target is as
+// it was and no temporary stays.
 int fileReplaceAll(const char *path, const void *buffer, int size);
 int fileCopy(const char *sourcePath, const char *destinationPath);
 // fileCopy through fileReplaceAll: a failed copy leaves the destination whole.

@@ -2,6 +2,7 @@
 
 #include "core/alloc.h"
 #include "core/file.h"
+#include "platform/plat_fs.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -76,7 +77,7 @@ static unsigned char *readPixels(FILE *f, int width, int height, int bytesPerPix
 TgaImage *nivoReadTGA(char *path, const char **errorTextOut) {
     if (!path) return fail(nullptr, "cannot open TGA file: %s", "", errorTextOut);
     fileFixSlashes(path);
-    FILE *f = fopen(path, "rb");
+    FILE *f = platOpenRegular(path); // a FIFO or device is no image: missing
     if (!f) return fail(nullptr, "cannot open TGA file: %s", path, errorTextOut);
 
     unsigned char h[18];

@@ -2,7 +2,7 @@
 // TGA (image type 2) at 24 or 32 bits per pixel. Pixels come out as RGB bytes,
 // the stored rows in reverse order (top row first for the usual bottom-left
 // origin); an alpha channel is dropped.
-// Needs: core/file (slash fix), core/alloc.
+// Needs: core/file (slash fix), core/alloc, platform/plat_fs (regular-file open).
 #pragma once
 
 typedef struct TgaImage {

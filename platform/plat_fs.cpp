@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int platIsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -51,4 +54,24 @@ void platDirClose(PlatDir *dir) {
     if (!dir) return;
     closedir(dir->dir);
     free(dir);
+}
+
+// Kit files come from users: a FIFO would block the open (or the first read)
+// for good, and a device such as /dev/zero never ends. The open itself must
+// not wait, so it is made non-blocking and the kind is asked of the open
+// descriptor, which also rules out a swap between a check and the open.
+FILE *platOpenRegular(const char *path) {
+    if (!path) return nullptr;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
 }

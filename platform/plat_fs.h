@@ -1,7 +1,11 @@
 // plat_fs: the operating system's file-system services that the core needs:
-// the path separator of this platform and a folder listing.
-// Needs: the C library's directory calls (opendir/readdir) only.
+// the path separator of this platform, the opening of regular files and a
+// folder listing.
+// Needs: the C library's directory calls (opendir/readdir) and POSIX
+// open/fstat/fcntl/fdopen.
 #pragma once
+
+#include <stdio.h>
 
 // The one place that knows this platform's separator. Paths written with "/"
 // or "\" anywhere in kit files are turned into it before they are opened.
@@ -13,6 +17,12 @@ int platIsSeparator(char c);
 
 // Turns every "/" and "\" of the text into PLAT_SEPARATOR in place.
 char *platFixSeparators(char *path);
+
+// A stream for reading a regular file, or null: a folder, a FIFO, a device
+// or a link to one counts as missing, and the open never waits for a FIFO's
+// other end. Links to regular files are followed. Every file that the
+// system reads goes through here.
+FILE *platOpenRegular(const char *path);
 
 // Folder listing: platDirOpen gives a handle or null, platDirNext gives the
 // bare name of the next entry (valid until the next call) or null at the end;

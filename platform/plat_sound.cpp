@@ -1,5 +1,7 @@
 #include "platform/plat_sound.h"
 
+#include "platform/plat_fs.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -68,7 +70,16 @@ int platSoundPlayFile(const char *path) {
     if (!path || !soundOpen()) return 0;
     Mix_HaltChannel(0);
     dropTransient();
-    soundTransient = Mix_LoadWAV(path);
+    // Opened here rather than by the mixer, so that a FIFO or a device under
+    // a sound's name is refused instead of blocking or read without end.
+    FILE *f = platOpenRegular(path);
+    if (!f) return 0;
+    SDL_RWops *rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+        fclose(f);
+        return 0;
+    }
+    soundTransient = Mix_LoadWAV_RW(rw, 1);
     return playChunk(soundTransient);
 }
 

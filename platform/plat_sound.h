@@ -4,14 +4,15 @@
 // (otherwise the request is dropped); a sound named by a file replaces what
 // plays. A machine without a sound device runs on: the first call finds no
 // device and every call after it does nothing.
-// Needs: SDL2 and SDL2_mixer.
+// Needs: SDL2 and SDL2_mixer, plat_fs.
 #pragma once
 
 // Plays a whole .wav file image (the bytes stay the caller's and must live as
 // long as the player may use them). 1 when it started, 0 when dropped or when
 // it cannot be played.
 int platSoundPlayMemory(const void *image, int size);
-// Plays a .wav file by name, stopping what plays. 1 when it started.
+// Plays a .wav file by name, stopping what plays. 1 when it started; a name
+// that is not a regular file plays nothing.
 int platSoundPlayFile(const char *path);
 void platSoundStop(void);
 // 1 while a sound plays.

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Sound : ::testing::Test {
@@ -59,6 +62,29 @@ TEST(SoundDevice, NoDeviceMeansSilenceNotFailure) {
                                                                                              : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A sound's name that is a FIFO or a device plays nothing and returns at
+// once; the alarm ends a player that waits, so the case fails, not hangs.
+TEST(SoundFile, OnlyARegularFilePlays) {
+    TestDir dir;
+    writeBytes(dir.at("real.wav"), wavTone(100, 440));
+    ASSERT_EQ(mkfifo(dir.at("fifo.wav").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.at("zero.wav").c_str()), 0);
+    ASSERT_EQ(symlink(dir.at("real.wav").c_str(), dir.at("link.wav").c_str()), 0);
+    makeDirs(dir.at("folder.wav"));
+    auto play = [&] {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!platSoundAvailable()) exit(0); // nothing to tell without a device
+        alarm(5);
+        int wrong = 0;
+        if (platSoundPlayFile(dir.at("fifo.wav").c_str())) wrong |= 1;
+        if (platSoundPlayFile(dir.at("zero.wav").c_str())) wrong |= 2;
+        if (platSoundPlayFile(dir.at("folder.wav").c_str())) wrong |= 4;
+        if (!platSoundPlayFile(dir.at("link.wav").c_str())) wrong |= 8;
+        exit(wrong);
+    };
+    EXPECT_EXIT(play(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
