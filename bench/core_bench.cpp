@@ -1,10 +1,14 @@
-// Times the token reader over a large generated model-like file and the TGA
-// reader over a large image, so that later changes can be compared.
+// Times the token reader over a large generated model-like file, the TGA
+// reader over a large image, and the keyed table's adds and finds for keys
+// as model files number them beside keys chosen to collide, so that later
+// changes can be compared.
+#include "core/table.h"
 #include "core/tga.h"
 #include "core/tok.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,6 +66,91 @@ void BM_ReadTGA(benchmark::State &state) {
     remove(path.c_str());
 }
 BENCHMARK(BM_ReadTGA)->Arg(512)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The table's index as it once hashed integers: runs of 16 keys shared a
+// scattered base that a multiply and a shift gave, the same in every run.
+// Keys crafted against it are what a hostile model file would hold.
+uint32_t unseededIntHash(int key) {
+    uint32_t k = (uint32_t)key;
+    uint32_t h = (k >> 4) * 0x9E3779B1u;
+    h ^= h >> 15;
+    return (h << 4) | (k & 15u);
+}
+
+// n keys in runs of 16 whose runs all start on one place of an index of
+// 2^bits entries under that hash.
+std::vector<int> craftedKeys(int n, int bits) {
+    std::vector<int> keys;
+    uint32_t mask = (1u << bits) - 1;
+    for (uint32_t run = 1; (int)keys.size() < n && run < (1u << 27); run++)
+        if ((unseededIntHash((int)(run << 4)) & mask) == 0)
+            for (int i = 0; i < 16 && (int)keys.size() < n; i++)
+                keys.push_back((int)(run << 4) + i);
+    return keys;
+}
+
+// The key sets side by side: 0 points numbered 1 to n, 1 keys crafted
+// against the old hash, 2 multiples of 65536, 3 multiples of 4096.
+std::vector<int> benchKeys(int pattern, int n) {
+    std::vector<int> keys;
+    if (pattern == 1) {
+        int bits = 5; // the index that n keys end in: a power of two of at least 3n
+        while ((1 << bits) < 3 * (n + 1)) bits++;
+        return craftedKeys(n, bits);
+    }
+    int stride = pattern == 0 ? 1 : pattern == 2 ? 65536 : 4096;
+    for (int i = 1; i <= n; i++) keys.push_back(pattern == 0 ? i : (int)((uint32_t)i * stride));
+    return keys;
+}
+
+const char *const kPatternNames[] = {"sequential", "crafted", "x65536", "x4096"};
+
+void BM_TableAddFind(benchmark::State &state) {
+    const int pattern = (int)state.range(0), n = (int)state.range(1);
+    std::vector<int> keys = benchKeys(pattern, n);
+    for (auto _ : state) {
+        Table t;
+        nivoTableInit(&t, 16, TABLE_INT_KEY);
+        for (int k : keys) benchmark::DoNotOptimize(nivoTableAdd(&t, k));
+        for (int k : keys) benchmark::DoNotOptimize(nivoTableFind(&t, k));
+        nivoTableFree(&t);
+    }
+    state.SetLabel(kPatternNames[pattern]);
+    state.SetItemsProcessed(state.iterations() * (long)keys.size());
+}
+BENCHMARK(BM_TableAddFind)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 16000, 65000}})
+    ->Unit(benchmark::kMillisecond);
+
+// Names as a model names its layers and images, beside names whose old
+// hash fell on one place of the index.
+uint32_t unseededNameHash(const char *name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char *p = (const unsigned char *)name; *p; p++) h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+void BM_TableNames(benchmark::State &state) {
+    const int crafted = (int)state.range(0), n = (int)state.range(1);
+    int bits = 5;
+    while ((1 << bits) < 3 * (n + 1)) bits++;
+    std::vector<std::string> names;
+    char name[32];
+    for (unsigned i = 0; (int)names.size() < n; i++) {
+        snprintf(name, sizeof name, "layer_%u", i);
+        if (!crafted || (unseededNameHash(name) & ((1u << bits) - 1)) == 0) names.push_back(name);
+    }
+    for (auto _ : state) {
+        Table t;
+        nivoTableInit(&t, 16, TABLE_NAME_KEY);
+        for (const std::string &s : names) benchmark::DoNotOptimize(nivoTableAdd(&t, s.c_str()));
+        for (const std::string &s : names) benchmark::DoNotOptimize(nivoTableFind(&t, s.c_str()));
+        nivoTableFree(&t);
+    }
+    state.SetLabel(crafted ? "crafted" : "ordinary");
+    state.SetItemsProcessed(state.iterations() * (long)names.size());
+}
+BENCHMARK(BM_TableNames)->ArgsProduct({{0, 1}, {1000, 4000}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

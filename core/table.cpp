@@ -1,6 +1,7 @@
 #include "core/table.h"
 
 #include "core/alloc.h"
+#include "platform/plat_seed.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -36,21 +37,69 @@ static void *element(const Table *t, int i) {
 
 // ---- hash index -------------------------------------------------------------
 
-// Runs of 16 consecutive keys share a scattered base and lie side by side
+// The index hashes with numbers drawn once per process, so keys cannot be
+// chosen in advance to pile up in one place: a model file is anyone's, and
+// keys that all land on one spot turn every add into a scan of the table.
+// Integers: runs of 16 consecutive keys share a base and lie side by side
 // from it, so numbering points 1, 2, 3... (as model files do) reads the index
-// in order, one cache line per 16 lookups, while keys of any stride still
-// spread over the whole index.
-static uint32_t hashInt(int key) {
-    uint32_t k = (uint32_t)key;
-    uint32_t h = (k >> 4) * 0x9E3779B1u;
-    h ^= h >> 15;
-    return (h << 4) | (k & 15u);
+// in order, one cache line per 16 lookups. The base comes from tabulation
+// hashing (each byte of the run number picks a random word from a table of
+// its own; the words are xored), which keeps linear probing short for any
+// key set, arithmetic progressions included, where a multiplicative hash
+// lines keys up.
+// Names: each 4 bytes of the name are multiplied by a random coefficient of
+// their own and summed (multilinear hashing: two names agree in the sum's
+// top 32 bits with a chance of 2^-32), and the sum is tabulated in turn.
+#define TABLE_NAME_WORDS ((TABLE_NAME_MAX + 3) / 4)
+
+static uint32_t tableBytes[4][256];
+static uint64_t tableWords[1 + TABLE_NAME_WORDS];
+static int tableSeeded;
+
+static uint64_t splitMix(uint64_t *state) {
+    uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
+// Called before any table builds its index, so every hash below is seeded.
+static void tableSeed(void) {
+    if (tableSeeded) return;
+    uint64_t state = platRandomSeed();
+    for (auto &row : tableBytes)
+        for (uint32_t &word : row) word = (uint32_t)splitMix(&state);
+    for (uint64_t &word : tableWords) word = splitMix(&state);
+    tableSeeded = 1;
+}
+
+static uint32_t tabulate(uint32_t x) {
+    return tableBytes[0][x & 255] ^ tableBytes[1][(x >> 8) & 255] ^ tableBytes[2][(x >> 16) & 255] ^
+           tableBytes[3][x >> 24];
+}
+
+static uint32_t hashInt(int key) {
+    uint32_t k = (uint32_t)key;
+    return (tabulate(k >> 4) << 4) | (k & 15u);
+}
+
+// Hashes at most the stored length: a longer name looked up lands where its
+// cut copy is and is then told apart by the comparison.
 static uint32_t hashName(const char *name) {
-    uint32_t h = 2166136261u;
-    for (const unsigned char *p = (const unsigned char *)name; *p; p++) h = (h ^ *p) * 16777619u;
-    return h;
+    size_t n = strnlen(name, TABLE_NAME_MAX);
+    uint64_t sum = tableWords[0];
+    const uint64_t *coefficient = tableWords + 1;
+    uint32_t word;
+    for (; n >= 4; n -= 4, name += 4, coefficient++) {
+        memcpy(&word, name, 4);
+        sum += *coefficient * word;
+    }
+    if (n) {
+        word = 0;
+        memcpy(&word, name, n);
+        sum += *coefficient * word;
+    }
+    return tabulate((uint32_t)(sum >> 32));
 }
 
 static uint32_t keyHash(int key, const char *name) {
@@ -83,6 +132,7 @@ static void indexInsertSlot(Table *t, int i) {
 }
 
 static void indexRebuild(Table *t, int size) {
+    tableSeed();
     free(t->index);
     t->index = (TableIndexEntry *)nivoCalloc((size_t)size, sizeof(TableIndexEntry));
     t->indexSize = size;
@@ -113,6 +163,22 @@ static int indexLookup(const Table *t, int key, const char *name) {
         if (e->slot == INDEX_REMOVED || e->tag != tag) continue;
         if (!name || strcmp(nameSlot(t, e->slot - 1)->name, name) == 0) return (int)p;
     }
+}
+
+int nivoTableLongestProbe(const Table *table) {
+    if (!table || !table->index || table->kind == TABLE_PLAIN) return 0;
+    const Table *t = table;
+    uint32_t mask = (uint32_t)t->indexSize - 1;
+    int longest = 0;
+    for (uint32_t p = 0; p < (uint32_t)t->indexSize; p++) {
+        int slot = t->index[p].slot - 1;
+        if (slot < 0) continue;
+        const char *name = t->kind == TABLE_NAME_KEY ? nameSlot(t, slot)->name : nullptr;
+        uint32_t home = keyHash(name ? 0 : intSlot(t, slot)->key, name) & mask;
+        int probes = (int)((p - home) & mask) + 1;
+        if (probes > longest) longest = probes;
+    }
+    return longest;
 }
 
 // ---- header -----------------------------------------------------------------

@@ -6,8 +6,10 @@
 // Holders keep slot indices or keys across adds, never element pointers: a
 // growing add moves the elements.
 // Lookups go through a hash index kept beside the slots, so finding or adding
-// a key costs the same in a table of ten or of a million elements.
-// Needs: core/alloc.
+// a key costs the same in a table of ten or of a million elements. The index
+// hashes with a per-process random seed, so no choice of keys in a file can
+// make them all collide.
+// Needs: core/alloc, platform/plat_seed.
 #pragma once
 
 #include <stddef.h>
@@ -77,3 +79,8 @@ void *nivoTableFirst(Table *table, TableKey *keyOut);
 void *nivoTableNext(Table *table, TableKey *keyOut);
 int nivoTableCount(const Table *table);
 void *nivoTableGetAt(const Table *table, int n, int ordinal);
+
+// A statistic of the index: the most index entries that a lookup of a key
+// in the table reads (1 when every key sits at its hashed place); 0 for a
+// table without an index. Cost is linear in the table's size.
+int nivoTableLongestProbe(const Table *table);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,5 +314,113 @@ TEST_P(TableKeyPattern, FindsEveryKeyAfterRemovesAndInACopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TableKeyPattern, ::testing::Range(0, 6));
+
+// ---- keys chosen to collide -------------------------------------------------
+
+// The index's hashes as they were before they were seeded: whoever writes a
+// model file could compute them and pick keys that all land on one place.
+uint32_t unseededIntHash(int key) {
+    uint32_t k = (uint32_t)key;
+    uint32_t h = (k >> 4) * 0x9E3779B1u;
+    h ^= h >> 15;
+    return (h << 4) | (k & 15u);
+}
+
+uint32_t unseededNameHash(const std::string &name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+const int kFloodKeys = 8192;
+const uint32_t kFloodMask = (1u << 15) - 1; // covers the index that 8192 keys end in
+
+struct Flood {
+    const char *name;
+    std::function<std::vector<int>()> keys;
+};
+
+const Flood kFloods[] = {
+    {"RunsOnOnePlaceOfTheOldHash",
+     [] {
+         std::vector<int> keys;
+         for (uint32_t run = 1; keys.size() < (size_t)kFloodKeys; run++)
+             if ((unseededIntHash((int)(run << 4)) & kFloodMask) == 0)
+                 for (int i = 0; i < 16; i++) keys.push_back((int)(run << 4) + i);
+         return keys;
+     }},
+    {"MultiplesOfTheIndexSize",
+     [] {
+         std::vector<int> keys;
+         for (int i = 1; i <= kFloodKeys; i++) keys.push_back(i * (int)(kFloodMask + 1));
+         return keys;
+     }},
+    {"MultiplesOfSixteen",
+     [] {
+         std::vector<int> keys;
+         for (int i = 1; i <= kFloodKeys; i++) keys.push_back(i * 16);
+         return keys;
+     }},
+    {"Sequential",
+     [] {
+         std::vector<int> keys;
+         for (int i = 1; i <= kFloodKeys; i++) keys.push_back(i);
+         return keys;
+     }},
+};
+
+void PrintTo(const Flood &f, std::ostream *os) {
+    *os << f.name;
+}
+
+struct TableFlood : ::testing::TestWithParam<Flood> {};
+
+// Keys that all hash to one place make the longest lookup read the whole key
+// set (8192 entries). Runs of 16 keys placed at random in an index kept at
+// most half full leave clusters of a few hundred entries at the worst.
+const int kShortProbe = kFloodKeys / 8;
+
+TEST_P(TableFlood, NoKeySetMakesLongProbes) {
+    std::vector<int> keys = GetParam().keys();
+    Table t;
+    nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
+    for (int k : keys) ((Item *)nivoTableAdd(&t, k))->value = k;
+    EXPECT_EQ(nivoTableCount(&t), (int)keys.size());
+    EXPECT_GE(nivoTableLongestProbe(&t), 1);
+    EXPECT_LE(nivoTableLongestProbe(&t), kShortProbe);
+    for (int k : keys) ASSERT_EQ(((Item *)nivoTableFind(&t, k))->value, k);
+    nivoTableFree(&t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TableFlood, ::testing::ValuesIn(kFloods),
+                         [](const ::testing::TestParamInfo<Flood> &i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(TableFloodNames, NamesOnOnePlaceOfTheOldHashStayShort) {
+    Table t;
+    nivoTableInit(&t, sizeof(Item), TABLE_NAME_KEY);
+    std::vector<std::string> names;
+    char name[32];
+    for (unsigned i = 0; names.size() < 1000; i++) {
+        snprintf(name, sizeof name, "layer_%u", i);
+        if ((unseededNameHash(name) & ((1u << 12) - 1)) == 0) names.push_back(name);
+    }
+    for (const std::string &n : names) nivoTableAdd(&t, n.c_str());
+    EXPECT_EQ(nivoTableCount(&t), (int)names.size());
+    // Single entries at random in a half-empty index: a few dozen at worst.
+    EXPECT_LE(nivoTableLongestProbe(&t), (int)names.size() / 8);
+    for (const std::string &n : names) ASSERT_NE(nivoTableFind(&t, n.c_str()), nullptr) << n;
+    nivoTableFree(&t);
+}
+
+TEST(TableFloodNames, TheStatisticIsZeroWithoutAnIndex) {
+    Table t;
+    nivoTableInit(&t, sizeof(Item), TABLE_PLAIN);
+    nivoTableAdd(&t, 0);
+    EXPECT_EQ(nivoTableLongestProbe(&t), 0);
+    EXPECT_EQ(nivoTableLongestProbe(nullptr), 0);
+    nivoTableFree(&t);
+}
 
 } // namespace
