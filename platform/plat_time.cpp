@@ -3,11 +3,37 @@
 #include <errno.h>
 #include <time.h>
 
-unsigned int platMilliseconds(void) {
+static long long platUptimeShift; // ms added to the source, for tests only
+static long long platClockStart;  // the source's reading at the start, ms
+static int platClockReady;
+
+static long long sourceMilliseconds(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    unsigned long long ms = (unsigned long long)ts.tv_sec * 1000ull + ts.tv_nsec / 1000000;
-    return (unsigned int)ms;
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000 + platUptimeShift;
+}
+
+static int startClock(void) {
+    if (!platClockReady) {
+        platClockStart = sourceMilliseconds();
+        platClockReady = 1;
+    }
+    return 1;
+}
+
+// Started while the program loads, before main, so the clock counts from
+// the program's start; a reading during loading starts it there.
+[[maybe_unused]] static const int platClockStartedAtLoad = startClock();
+
+unsigned int platMilliseconds(void) {
+    startClock();
+    return (unsigned int)(sourceMilliseconds() - platClockStart);
+}
+
+void platTimeSimulateUptime(long long uptimeMs) {
+    platUptimeShift = uptimeMs;
+    platClockStart = sourceMilliseconds();
+    platClockReady = 1;
 }
 
 void platSleep(int ms) {

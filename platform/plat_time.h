@@ -2,9 +2,19 @@
 // Needs: POSIX clock_gettime and nanosleep.
 #pragma once
 
-// Milliseconds of a monotonic clock, wrapping at 2^32 like a 32-bit tick
-// counter; only differences between two readings mean anything.
+// Milliseconds since the program started, from a monotonic clock that wall
+// clock changes do not move. Counting from the start rather than from boot
+// keeps the values small, so times held in 32-bit floats stay exact to the
+// millisecond for weeks of running (a float counts whole milliseconds
+// exactly up to 2^24, about 4.6 hours, and in steps of 2 ms or less for
+// nine days). Wraps at 2^32 (49.7 days); only differences mean anything.
 unsigned int platMilliseconds(void);
+
+// For tests: makes the monotonic source read as if the machine had been up
+// for uptimeMs more than it has, and starts the program's clock again from
+// the present moment, as a program started now on that machine would see
+// it. Never called by the program.
+void platTimeSimulateUptime(long long uptimeMs);
 
 // Suspends the thread for about ms milliseconds (0 or less returns at once).
 void platSleep(int ms);

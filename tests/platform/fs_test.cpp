@@ -44,4 +44,28 @@ TEST(PlatTime, ClockAdvancesAcrossASleep) {
     platSleep(-5);
 }
 
+// Action times are kept in 32-bit floats, which above 2^24 ms can no longer
+// count single milliseconds: after 30 days they step by 256 ms. A clock from
+// the program's start stays far below that on a machine up for 30 days.
+TEST(PlatTime, ThirtyDaysOfUptimeStillGiveExactMillisecondsFromTheStart) {
+    const long long thirtyDays = 30LL * 24 * 3600 * 1000;
+    platTimeSimulateUptime(thirtyDays);
+    unsigned int first = platMilliseconds();
+    EXPECT_LT(first, 1000u) << "the clock counts from the program's start";
+    std::set<float> steps;
+    float last = (float)first;
+    for (unsigned int now = first; now - first < 40; platSleep(1)) {
+        now = platMilliseconds();
+        float f = (float)now;
+        EXPECT_EQ((unsigned int)f, now) << "the float holds the time exactly";
+        EXPECT_GE(f, last);
+        if (f > last) steps.insert(f - last);
+        last = f;
+    }
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LT(*steps.begin(), 4.0f) << "times move in milliseconds, not in jumps";
+    for (float step : steps) EXPECT_EQ(step, (float)(int)step) << "whole milliseconds";
+    platTimeSimulateUptime(0);
+}
+
 } // namespace
