@@ -116,29 +116,37 @@ static int isComment(const TokenReader *r, char c) {
 
 // Tokens are cut in place: each gets a terminator where it ends (on the blank
 // or the closing quote behind it), so no token is copied.
+char *tokExtract(char **cursor) {
+    char *p = *cursor;
+    while (isBlank(*p)) p++;
+    if (!*p) {
+        *cursor = p;
+        return nullptr;
+    }
+    char *start, *end;
+    if (*p == '"') {
+        start = ++p;
+        while (*p && *p != '"') p++;
+    } else {
+        start = p;
+        while (!tokEnds[(unsigned char)*p]) p++;
+    }
+    end = p;
+    if (*p) p++; // past the closing quote or the blank the terminator takes
+    *cursor = p;
+    size_t n = (size_t)(end - start);
+    if (n == 0) return nullptr; // "" ends the line's tokens
+    if (n > TOK_TOKEN_SIZE - 1) n = TOK_TOKEN_SIZE - 1;
+    start[n] = 0;
+    return start;
+}
+
 static int tokSplitLine(TokenReader *r, char *line) {
     r->count = 0;
     if (!line[0] || isComment(r, line[0])) return 0;
-    char *p = line;
-    while (r->count < TOK_MAX_TOKENS) {
-        while (isBlank(*p)) p++;
-        if (!*p) break;
-        char *start, *end;
-        if (*p == '"') {
-            start = ++p;
-            while (*p && *p != '"') p++;
-            end = p;
-        } else {
-            start = p;
-            while (!tokEnds[(unsigned char)*p]) p++;
-            end = p;
-        }
-        if (*p) p++; // past the closing quote or the blank the terminator takes
-        size_t n = (size_t)(end - start);
-        if (n == 0) break; // "" ends the line's tokens
-        if (n > TOK_TOKEN_SIZE - 1) n = TOK_TOKEN_SIZE - 1;
-        start[n] = 0;
-        r->text[r->count] = start;
+    char *cursor = line, *token;
+    while (r->count < TOK_MAX_TOKENS && (token = tokExtract(&cursor)) != nullptr) {
+        r->text[r->count] = token;
         setValues(r, r->count);
         r->count++;
     }

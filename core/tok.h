@@ -51,3 +51,13 @@ const char *tokString(int i);
 int tokLineNumber(void);
 const char *tokFileName(void);
 void tokAbort(void);
+
+// One step of splitting a line, which the reader takes once per token: the
+// token that starts at *cursor after blanks (spaces and tabs), or null when
+// the line has no more. A token is a run of characters up to a blank, or,
+// opening with a double quote, the text up to the next quote or the line's
+// end (no escapes; the quotes are not part of it). An empty quoted token
+// ("") ends the line's tokens: null. The token is cut in place (a NUL over
+// the blank or closing quote behind it) and kept to its first 255
+// characters; *cursor moves past it, so the next call takes the next token.
+char *tokExtract(char **cursor);

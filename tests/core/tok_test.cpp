@@ -354,4 +354,62 @@ TEST(Tok, NestedParseAnswersForTheInnerFile) {
                                                 "after:none"}));
 }
 
+// ---- one token at a time ---------------------------------------------------
+
+struct ExtractCase {
+    const char *name;
+    std::string line;
+    std::vector<std::string> tokens; // what successive calls give before null
+};
+
+void PrintTo(const ExtractCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+struct Extract : ::testing::TestWithParam<ExtractCase> {};
+
+TEST_P(Extract, SuccessiveCallsTakeTheTokensInOrder) {
+    const ExtractCase &c = GetParam();
+    std::vector<char> buffer(c.line.begin(), c.line.end());
+    buffer.push_back(0);
+    char *cursor = buffer.data();
+    std::vector<std::string> got;
+    for (char *t; (t = tokExtract(&cursor)) != nullptr && got.size() < 10;) {
+        EXPECT_GE(t, buffer.data());
+        EXPECT_LT(t, buffer.data() + buffer.size()) << "cut in place, not copied";
+        got.push_back(t);
+    }
+    EXPECT_EQ(got, c.tokens);
+    EXPECT_LE(cursor, buffer.data() + c.line.size()) << "never past the line's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Extract,
+    ::testing::Values(
+        ExtractCase{"Empty", "", {}}, ExtractCase{"OnlyBlanks", " \t  ", {}},
+        ExtractCase{"BlanksAndTabsSeparate", "  one\ttwo   three ", {"one", "two", "three"}},
+        ExtractCase{"QuotedHoldsBlanks", "word \"two words\" end", {"word", "two words", "end"}},
+        ExtractCase{"LettersRightAfterAQuote", "\"quoted\"letters", {"quoted", "letters"}},
+        ExtractCase{"QuoteInsideAPlainToken", "in\"side x", {"in\"side", "x"}},
+        ExtractCase{"OpenQuoteRunsToTheEnd", "a \"open to the end", {"a", "open to the end"}},
+        ExtractCase{"EmptyQuotesEndTheTokens", "first \"\" after", {"first"}},
+        ExtractCase{"EmptyQuotesFirst", "\"\" after", {}},
+        ExtractCase{"HashIsAnOrdinaryToken", "  # word", {"#", "word"}},
+        ExtractCase{
+            "LongTokenKeeps255", std::string(300, 'x') + " y", {std::string(255, 'x'), "y"}},
+        ExtractCase{"LongQuotedTokenKeeps255",
+                    "\"" + std::string(300, 'q') + "\"z",
+                    {std::string(255, 'q'), "z"}},
+        ExtractCase{"Exactly255", std::string(255, 'e'), {std::string(255, 'e')}}),
+    [](const ::testing::TestParamInfo<ExtractCase> &i) { return std::string(i.param.name); });
+
+TEST(Extract, AtTheEndTheCursorStaysAtTheEnd) {
+    char line[] = "last  ";
+    char *cursor = line;
+    EXPECT_STREQ(tokExtract(&cursor), "last");
+    EXPECT_EQ(tokExtract(&cursor), nullptr);
+    EXPECT_EQ(*cursor, 0);
+    EXPECT_EQ(tokExtract(&cursor), nullptr) << "asking again gives nothing again";
+}
+
 } // namespace
