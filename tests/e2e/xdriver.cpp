@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -363,6 +364,20 @@ bool e2eReadTga(const std::string &path, Picture *out) {
         }
     }
     return true;
+}
+
+std::vector<std::string> e2eFolderNames(const std::string &folder, const std::string &suffix) {
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (!d) return names;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > suffix.size() &&
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(n);
+    }
+    closedir(d);
+    return names;
 }
 
 bool e2eWritePpm(const std::string &path, const Picture &picture) {

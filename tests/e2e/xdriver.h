@@ -85,6 +85,9 @@ bool e2eScreenshot(Display *display, Window window, Picture *out);
 // Reads an uncompressed 24- or 32-bit TGA (the alpha is dropped).
 bool e2eReadTga(const std::string &path, Picture *out);
 bool e2eWritePpm(const std::string &path, const Picture &picture);
+// The names in the folder that end in the suffix, in the order in which the
+// folder lists them (the order in which the program meets them too).
+std::vector<std::string> e2eFolderNames(const std::string &folder, const std::string &suffix);
 
 typedef struct Rect {
     int x, y, width, height;
