@@ -25,9 +25,11 @@ static int startClock(void) {
 // the program's start; a reading during loading starts it there.
 [[maybe_unused]] static const int platClockStartedAtLoad = startClock();
 
+// Counted from 1: holders of times keep 0 for "no time yet", and a reading
+// in the program's first millisecond must not look like one.
 unsigned int platMilliseconds(void) {
     startClock();
-    return (unsigned int)(sourceMilliseconds() - platClockStart);
+    return (unsigned int)(sourceMilliseconds() - platClockStart + 1);
 }
 
 void platTimeSimulateUptime(long long uptimeMs) {

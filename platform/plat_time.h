@@ -2,7 +2,8 @@
 // Needs: POSIX clock_gettime and nanosleep.
 #pragma once
 
-// Milliseconds since the program started, from a monotonic clock that wall
+// Milliseconds since the program started, plus 1 (0 is never a reading:
+// callers keep it for "no time yet"), from a monotonic clock that wall
 // clock changes do not move. Counting from the start rather than from boot
 // keeps the values small, so times held in 32-bit floats stay exact to the
 // millisecond for weeks of running (a float counts whole milliseconds

@@ -52,6 +52,7 @@ TEST(PlatTime, ThirtyDaysOfUptimeStillGiveExactMillisecondsFromTheStart) {
     platTimeSimulateUptime(thirtyDays);
     unsigned int first = platMilliseconds();
     EXPECT_LT(first, 1000u) << "the clock counts from the program's start";
+    EXPECT_GE(first, 1u) << "0 is never a reading";
     std::set<float> steps;
     float last = (float)first;
     for (unsigned int now = first; now - first < 40; platSleep(1)) {
