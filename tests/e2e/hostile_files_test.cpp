@@ -208,7 +208,8 @@ TEST_F(HostileKit, ALinkAtATexturesTemporaryDoesNotCarryThePaintOutside) {
         kLongWait, [&](const Picture &s) { return shows(s, barSlot(3), icon("tail"), kDim); }));
     click(barSlot(3)); // the tail group, then its stabiliser
     ASSERT_TRUE(awaitPicture(kLongWait, [&](const Picture &s) {
-        return shows(s, barSlot(2), icon("stabiliser"), kDim);
+        return shows(s, barSlot(1), icon("tail"), 1) &&
+               shows(s, barSlot(2), icon("stabiliser"), kDim);
     }));
     click(barSlot(2));
     // The part's bar: back past the root to the part, then its one texture.
@@ -220,9 +221,11 @@ TEST_F(HostileKit, ALinkAtATexturesTemporaryDoesNotCarryThePaintOutside) {
     ASSERT_TRUE(awaitPicture(
         kLongWait,
         [&](const Picture &s) {
-            return distance(s, texture, "falvane/tail_paint.tga", kDim) < kSameScaled;
+            return shows(s, {partX, at.y0, at.b, at.b}, icon("stabiliser"), 1) &&
+                   distance(s, texture, "falvane/tail_paint.tga", kDim) < kSameScaled;
         },
-        &before));
+        &before))
+        << "the part's bar with its texture did not come";
     // The bucket lists "textures" then "bonus" in the folders' order, in
     // four rows growing upward from the row left of the texture.
     std::vector<std::string> replacements = e2eFolderNames(inKit("falvane/textures"), "tga");
