@@ -61,6 +61,7 @@ void mdlReset(Renderer *renderer, int defaults) {
     nivoTableClear(&renderer->instances);
     nivoTableClear(&renderer->childInstances);
     nivoTableClear(&renderer->transparentItems);
+    renderer->transparentCount = 0;
     renderer->selectedId = 0;
     if (defaults) setDefaultOptions(renderer);
     mdlSetSceneSize(renderer, MDL_SCENE_SIZE);

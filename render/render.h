@@ -75,6 +75,8 @@ typedef struct Renderer {
     Table models; // ModelEntry, integer key = Model.id
     // sort
     Table transparentItems; // TransparentItem, plain
+    int transparentCount;   // items deferred in this frame: the first ones of
+                            // transparentItems, whose storage later frames reuse
     TransparentItem *depthBuckets[MDL_DEPTH_BUCKETS];
     // placement
     Table instances;      // ModelInstance, integer key = Model.id
@@ -231,6 +233,10 @@ int mdlDrawModel(Renderer *renderer, Model *model);
 int mdlDrawSorted(Renderer *renderer);
 int mdlDrawOverlayModels(Renderer *renderer);
 int mdlDrawModelBox(Renderer *renderer, Model *model);
+// Appends one item to the frame's transparent list in storage that earlier
+// frames left, so a steady frame allocates nothing; its fields are the
+// caller's to set. Null only for a null renderer.
+TransparentItem *mdlAddTransparentItem(Renderer *renderer);
 // Chains the deferred items into depthBuckets (index 0 nearest, 2047
 // farthest) and returns how many there are; mdlDrawSorted draws them.
 int mdlFillDepthBuckets(Renderer *renderer);

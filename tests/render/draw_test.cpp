@@ -6,6 +6,8 @@
 
 #include "tests/support/testfs.h"
 
+#include "core/alloc.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <string.h>
@@ -581,5 +583,33 @@ TEST_P(MultiDrawTest, OneCallForALayersStripsDrawsWhatOneCallAStripDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, MultiDrawTest, ::testing::Range(0, 3));
+
+// ---- allocation ----------------------------------------------------------------
+
+TEST_F(DrawTest, FramesAfterTheFirstAllocateNothing) {
+    // 40 transparent layers, a mirror layer with a reflection, line strips,
+    // a child, normal lines: every part of the frame path.
+    writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
+    writeText(dir.at("leaf.mod"), quadModel("leaf", -0.1f, -0.1f, 0.1f, 0.1f, 0, 1, 0, 0));
+    std::string text = quadPoints(-0.5f, -0.5f, 0.5f, 0.5f, 0) +
+                       "5 -0.8 0.515625 0.1\n6 0.8 0.515625 0.1\n" +
+                       "layer wing 1 1 1 doublesided mirror x\nlines\n2 5 6\n" + quadStrip() +
+                       "reflect sky.tga 0.5\n";
+    for (int i = 0; i < 40; i++)
+        text += "layer glass" + std::to_string(i) + " 0 0 1 doublesided\ntransparency 0.5\n" +
+                quadStrip();
+    text += "child leaf 0.5 0.5 0 1 1 1 x0 y0 z0\n";
+    ASSERT_GT(open("glass.mod", text), 0) << mdlGetLastError();
+    mdlSetNormals(&r, 1);
+    frame();
+    frame(); // the normal lines are built in the first frame, drawn from the second
+    size_t before = nivoAllocCount();
+    for (int i = 0; i < 10; i++) frame();
+    EXPECT_EQ(nivoAllocCount() - before, 0u);
+    // What the frames drew: the wing's base and reflection passes and their
+    // mirrored copies, the glass layers from the sorted pass, and the leaf.
+    EXPECT_EQ(r.frameTriangles, 2 * (2 + 2) + 40 * 2 + 2);
+    EXPECT_GT(glSceneLitPixels(), 0);
+}
 
 } // namespace

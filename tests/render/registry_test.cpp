@@ -393,7 +393,7 @@ TEST(TriangleSize, IsTheMeanEdgeLength) {
 // ---- depth buckets ---------------------------------------------------------
 
 TransparentItem *defer(Renderer *r, float depth, int tag) {
-    TransparentItem *item = (TransparentItem *)nivoTableAdd(&r->transparentItems, 0);
+    TransparentItem *item = mdlAddTransparentItem(r);
     memset(item, 0, sizeof(*item));
     item->depth = depth;
     item->mirrorPass = tag;
@@ -446,6 +446,22 @@ TEST_F(RendererTest, DepthsThatAreNotFiniteStayInsideTheBuckets) {
     // Unknown and infinitely far first, the finite ones by depth, then the
     // layer at the eye.
     EXPECT_EQ(farToNear(&r), (std::vector<int>{2, 3, 5, 1, 4}));
+}
+
+TEST_F(RendererTest, ANewFrameEmptiesTheListAndReusesItsStorageInOrder) {
+    for (int i = 1; i <= 20; i++) defer(&r, 0.1f * (float)i, i);
+    EXPECT_EQ(mdlFillDepthBuckets(&r), 20);
+    // Where the items stand once the list has grown to hold all twenty.
+    std::vector<TransparentItem *> first;
+    for (int i = 0; i < 3; i++)
+        first.push_back((TransparentItem *)nivoTableGetAt(&r.transparentItems, i, 0));
+    mdlDrawScene(&r); // no model open: the frame only empties the list
+    EXPECT_EQ(mdlFillDepthBuckets(&r), 0);
+    EXPECT_EQ(defer(&r, 0.4f, 21), first[0]);
+    EXPECT_EQ(defer(&r, 0.9f, 22), first[1]);
+    EXPECT_EQ(defer(&r, 0.4f, 23), first[2]);
+    EXPECT_EQ(mdlFillDepthBuckets(&r), 3);
+    EXPECT_EQ(farToNear(&r), (std::vector<int>{22, 21, 23}));
 }
 
 TEST(DepthBucket, StaysWithinTheBuckets) {
