@@ -28,8 +28,8 @@
 #define MDL_TEXTURE_NAMES                                                                          \
     6 // per image slot: 0 the main picture (or cube faces), 1 the mirror picture
 
-// Range states kept in Strip.cacheSlots and LineStrip.cacheIndex besides a
-// first vertex index (0 or more).
+// Range states kept in Strip.cacheSlots besides a first vertex index (0 or
+// more). Line strips keep no range: they are drawn from the model records.
 #define MDL_RANGE_UNFILLED (-1) // not in the arrays yet: filled at its next draw
 #define MDL_RANGE_REFUSED  (-2) // did not fit the arrays: not drawn until the next load
 

@@ -584,6 +584,87 @@ TEST_P(MultiDrawTest, OneCallForALayersStripsDrawsWhatOneCallAStripDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Passes, MultiDrawTest, ::testing::Range(0, 3));
 
+// ---- line strips -------------------------------------------------------------
+
+// A yellow rail across the upper half (half a pixel off the pixel edges)
+// above a small quad in the lower half.
+std::string railModel(const char *layerColor = "1 1 0", const std::string &tail = "") {
+    return quadPoints(-0.5f, -0.9f, 0.5f, -0.5f, 0) +
+           "5 -0.8 0.515625 0.1\n6 0 0.515625 0.1\n7 0.8 0.515625 0.1\n" + "layer rail " +
+           layerColor + " doublesided\nlines\n2 5 6 7\n" + quadStrip() + tail;
+}
+
+bool yellowish(Rgb c) {
+    return c.r > 200 && c.g > 200 && c.b < 40;
+}
+
+TEST_F(DrawTest, LineStripsAreDrawnWhenTheVertexArraysAreFull) {
+    ASSERT_GT(open("rail.mod", railModel()), 0);
+    ::testing::internal::CaptureStdout();
+    while (mdlAddVertex(&r, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0) >= 0) {}
+    frame();
+    frame();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r.arrayUsed, r.arrayCapacity);
+    EXPECT_TRUE(yellowish(glScenePixelAt(-0.6f, 0.515625f)))
+        << describe(glScenePixelAt(-0.6f, 0.515625f));
+    EXPECT_TRUE(yellowish(glScenePixelAt(0.6f, 0.515625f)));
+    // The quad's strip did not fit: only the rail shows.
+    EXPECT_TRUE(black(glScenePixelAt(0, -0.7f)));
+}
+
+TEST_F(DrawTest, LineStripsOfAModelWithoutStripsAreDrawn) {
+    std::string text = "points\n1 -0.8 0.015625 0\n2 0.8 0.015625 0\n"
+                       "layer rail 1 1 0 doublesided\nlines\n2 1 2\n";
+    ASSERT_GT(open("rail.mod", text), 0);
+    frame();
+    frame();
+    EXPECT_TRUE(yellowish(glScenePixelAt(0.3f, 0.015625f)));
+}
+
+// The current colour a line pass leaves behind: the last point's own colour
+// with per-point colours, else the colour the layer pass set.
+struct LineColorCase {
+    const char *name;
+    int vertexColors;
+    float before[4];
+    float after[4];
+};
+
+void PrintTo(const LineColorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class LineStripColorTest : public DrawTest, public ::testing::WithParamInterface<LineColorCase> {};
+
+TEST_P(LineStripColorTest, CurrentColourAfterTheLineStripsIsThePassOrTheLastPointColour) {
+    const LineColorCase &c = GetParam();
+    // Point 7, the rail's last, is blue; the others red.
+    std::string colors = "colors\n5 255 0 0 255\n6 255 0 0 255\n7 0 0 255 128\n";
+    std::string text = quadPoints(-0.5f, -0.9f, 0.5f, -0.5f, 0) +
+                       "5 -0.8 0.515625 0.1\n6 0 0.515625 0.1\n7 0.8 0.515625 0.1\n" + colors +
+                       "layer rail 0 1 0 doublesided\nlines\n2 5 6 7\n" + quadStrip();
+    int id = open("rail.mod", text);
+    ASSERT_GT(id, 0);
+    frame();
+    Model *model = mdlFindModel(&r, id);
+    ASSERT_NE(model, nullptr);
+    Layer *layer = (Layer *)nivoTableFirst(&model->layers, nullptr);
+    ASSERT_NE(layer, nullptr);
+    mdlSetColors(&r, c.vertexColors);
+    glColor4fv(c.before);
+    mdlDrawLineStrips(&r, model, layer);
+    float current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    for (int i = 0; i < 4; i++) EXPECT_NEAR(current[i], c.after[i], 1e-3) << "component " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, LineStripColorTest,
+    ::testing::Values(LineColorCase{"pointColours", 1, {0, 0, 0, 1}, {0, 0, 1, 128 / 255.0f}},
+                      LineColorCase{"passColour", 0, {0, 0, 0, 0.5f}, {0, 0, 0, 0.5f}}),
+    [](const ::testing::TestParamInfo<LineColorCase> &info) { return info.param.name; });
+
 // ---- allocation ----------------------------------------------------------------
 
 TEST_F(DrawTest, FramesAfterTheFirstAllocateNothing) {
