@@ -665,6 +665,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LineColorCase{"passColour", 0, {0, 0, 0, 0.5f}, {0, 0, 0, 0.5f}}),
     [](const ::testing::TestParamInfo<LineColorCase> &info) { return info.param.name; });
 
+// ---- line blending ----------------------------------------------------------
+
+TEST_F(DrawTest, BlackLinesStayBlackOverAnAdditivePass) {
+    // A grey quad under a white additive reflection, crossed by a black rail
+    // (no point colours) just in front of it. The additive pass leaves its
+    // blend function behind; lines drawn with it would add black, that is
+    // vanish into the surface.
+    writeBytes(dir.at("white.tga"), tgaSolid(4, 4, 24, 255, 255, 255));
+    mdlSetColors(&r, 0);
+    std::string text =
+        quadPoints(-0.8f, -0.8f, 0.8f, 0.8f, 0) + "5 -0.8 0.015625 0.1\n6 0.8 0.015625 0.1\n" +
+        "layer shiny 1 1 1 doublesided\nlines\n2 5 6\n" + quadStrip() + "reflect white.tga 1 add\n";
+    ASSERT_GT(open("shiny.mod", text), 0);
+    frame();
+    frame();
+    Rgb surface = glScenePixelAt(0.3f, 0.4f), line = glScenePixelAt(0.3f, 0.015625f);
+    EXPECT_GT(surface.r, 80) << describe(surface);
+    EXPECT_TRUE(near(line, 0, 0, 0, 3)) << "surface " << describe(surface);
+}
+
 // ---- allocation ----------------------------------------------------------------
 
 TEST_F(DrawTest, FramesAfterTheFirstAllocateNothing) {
