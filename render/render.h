@@ -14,6 +14,10 @@
 //
 // Needs: model/ (records, loader, bounds), core/table, core/matrix,
 // core/file, core/alloc, OpenGL 1.1 with GL_EXT_texture_cube_map, GLU.
+// glMultiDrawArrays of OpenGL 1.4 draws a layer pass's strips in one call
+// when the context's version has it, checked once (at mdlInit when a context
+// is current, else at the first strip pass); without it every strip is drawn
+// with its own glDrawArrays, to the same pixels.
 #pragma once
 
 #include "core/matrix.h"
@@ -123,6 +127,8 @@ typedef struct Renderer {
     int *rangeFirsts;          // a layer pass's strip ranges, for one draw call
     int *rangeCounts;
     int rangeCapacity;
+    int multiDraw; // glMultiDrawArrays: 1 the context has it, 0 it has not (each
+                   // strip gets its own glDrawArrays), -1 not known before a context
     int normalLinesBuilding;
     int normalLinesUsed;
     int normalLinesCapacity;
@@ -177,6 +183,9 @@ void mdlRecomputeSceneSize(Renderer *renderer);
 // ---- others and options ----------------------------------------------------
 
 int mdlHasExtension(const char *name);
+// 1 when an OpenGL version text ("major.minor" first, as GL_VERSION gives it)
+// names at least major.minor; 0 for anything else, null included.
+int mdlVersionAtLeast(const char *version, int major, int minor);
 int mdlSetCameraMatrix(Renderer *renderer, float *matrix);
 void mdlSetStatus(Renderer *renderer, const char *text);
 void mdlSetWireframe(Renderer *renderer, int value);

@@ -551,35 +551,63 @@ struct MultiDrawTest : DrawTest, ::testing::WithParamInterface<int> {
         mdlCloseModel(&r, id);
         return rgb;
     }
+    // The image line of the parameter's pass, with the options it needs: 0
+    // a decal, 1 the decal in wireframe, 2 a reflection.
+    const char *passImage() {
+        writeBytes(dir.at("four.tga"), fourTexels());
+        writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
+        const char *images[] = {"image 1 four.tga decal x y\n", "image 1 four.tga decal x y\n",
+                                "reflect sky.tga 0.5\n"};
+        mdlSetWireframe(&r, GetParam() == 1);
+        mdlSetReflect(&r, GetParam() == 2);
+        return images[GetParam()];
+    }
+    // All the strips in one layer.
+    static std::string oneLayer(const ManyStrips &m, const char *image) {
+        std::string text = m.points + "layer all 1 1 1 doublesided\n" + image;
+        for (const std::string &u : m.uvees) text += u;
+        for (const std::string &strip : m.strips) text += strip;
+        return text;
+    }
+    void expectSamePicture(const std::vector<unsigned char> &together,
+                           const std::vector<unsigned char> &apart, int triangles) {
+        EXPECT_GT(triangles, 48 * 6);
+        int lit = 0, differ = 0;
+        for (size_t i = 0; i < together.size(); i += 3) {
+            lit += together[i] || together[i + 1] || together[i + 2];
+            differ += memcmp(&together[i], &apart[i], 3) != 0;
+        }
+        EXPECT_GT(lit, GL_SCENE_SIZE * GL_SCENE_SIZE / (GetParam() == 1 ? 8 : 2));
+        EXPECT_EQ(differ, 0);
+    }
 };
 
 TEST_P(MultiDrawTest, OneCallForALayersStripsDrawsWhatOneCallAStripDraws) {
-    writeBytes(dir.at("four.tga"), fourTexels());
-    writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
-    const char *images[] = {"image 1 four.tga decal x y\n", "image 1 four.tga decal x y\n",
-                            "reflect sky.tga 0.5\n"};
-    mdlSetWireframe(&r, GetParam() == 1);
-    mdlSetReflect(&r, GetParam() == 2);
+    const char *image = passImage();
     ManyStrips m = manyStrips();
-    std::string one = m.points + "layer all 1 1 1 doublesided\n" + images[GetParam()];
-    for (const std::string &u : m.uvees) one += u;
-    for (const std::string &strip : m.strips) one += strip;
     std::string each = m.points;
     for (size_t i = 0; i < m.strips.size(); i++)
-        each += "layer s" + std::to_string(i) + " 1 1 1 doublesided\n" + images[GetParam()] +
-                m.uvees[i] + m.strips[i];
-    std::vector<unsigned char> together = pixels("one.mod", one);
+        each += "layer s" + std::to_string(i) + " 1 1 1 doublesided\n" + image + m.uvees[i] +
+                m.strips[i];
+    std::vector<unsigned char> together = pixels("one.mod", oneLayer(m, image));
     int triangles = r.frameTriangles;
     std::vector<unsigned char> apart = pixels("each.mod", each);
     EXPECT_EQ(r.frameTriangles, triangles);
-    EXPECT_GT(triangles, 48 * 6);
-    int lit = 0, differ = 0;
-    for (size_t i = 0; i < together.size(); i += 3) {
-        lit += together[i] || together[i + 1] || together[i + 2];
-        differ += memcmp(&together[i], &apart[i], 3) != 0;
-    }
-    EXPECT_GT(lit, GL_SCENE_SIZE * GL_SCENE_SIZE / (GetParam() == 1 ? 8 : 2));
-    EXPECT_EQ(differ, 0);
+    expectSamePicture(together, apart, triangles);
+}
+
+// Without glMultiDrawArrays each strip goes with its own call: the same
+// picture to the pixel.
+TEST_P(MultiDrawTest, OneCallAStripWithoutMultiDrawDrawsWhatOneCallAPassDraws) {
+    std::string text = oneLayer(manyStrips(), passImage());
+    r.multiDraw = 1;
+    std::vector<unsigned char> together = pixels("one.mod", text);
+    int triangles = r.frameTriangles;
+    r.multiDraw = 0;
+    std::vector<unsigned char> apart = pixels("one.mod", text);
+    EXPECT_EQ(r.multiDraw, 0);
+    EXPECT_EQ(r.frameTriangles, triangles);
+    expectSamePicture(together, apart, triangles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, MultiDrawTest, ::testing::Range(0, 3));
@@ -711,6 +739,40 @@ TEST_F(DrawTest, FramesAfterTheFirstAllocateNothing) {
     // mirrored copies, the glass layers from the sorted pass, and the leaf.
     EXPECT_EQ(r.frameTriangles, 2 * (2 + 2) + 40 * 2 + 2);
     EXPECT_GT(glSceneLitPixels(), 0);
+}
+
+// ---- one call or one per strip -----------------------------------------------
+
+struct VersionCase {
+    const char *version;
+    int atLeast14;
+};
+
+void PrintTo(const VersionCase &c, std::ostream *os) {
+    *os << '"' << (c.version ? c.version : "(null)") << '"';
+}
+
+class GLVersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(GLVersionTest, TellsWhetherTheContextHasOpenGL14) {
+    EXPECT_EQ(mdlVersionAtLeast(GetParam().version, 1, 4), GetParam().atLeast14);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, GLVersionTest,
+    ::testing::Values(VersionCase{"1.1", 0}, VersionCase{"1.3.1 Vendor 7", 0},
+                      VersionCase{"1.4", 1}, VersionCase{"1.5.0 NVIDIA", 1},
+                      VersionCase{"2.1 Mesa 20.3.5", 1},
+                      VersionCase{"4.5 (Compatibility Profile) Mesa 23.2.1", 1},
+                      VersionCase{"10.0", 1}, VersionCase{"0.9", 0}, VersionCase{"", 0},
+                      VersionCase{"Mesa", 0}, VersionCase{"1", 0}, VersionCase{"1.", 0},
+                      VersionCase{nullptr, 0}));
+
+TEST_F(DrawTest, TheContextIsCheckedForOneCallPerLayerPass) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    frame();
+    EXPECT_EQ(r.multiDraw, mdlVersionAtLeast((const char *)glGetString(GL_VERSION), 1, 4) ? 1 : 0);
+    EXPECT_TRUE(reddish(glScenePixelAt(0, 0)));
 }
 
 } // namespace

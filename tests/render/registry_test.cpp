@@ -265,6 +265,9 @@ TEST_F(RendererTest, SceneSizeGrowsToCoverThePlacedModel) {
 TEST_F(RendererTest, WithoutAContextNoExtensionIsListed) {
     EXPECT_EQ(mdlHasExtension("GL_EXT_texture_cube_map"), 0);
     EXPECT_EQ(r.noCubeMap, 1);
+    // Nor is it known whether strips can go one call a pass: the first strip
+    // pass, in a context, asks.
+    EXPECT_EQ(r.multiDraw, -1);
 }
 
 TEST_F(RendererTest, StatusTextIsKeptAsACopy) {
