@@ -9,7 +9,9 @@
 #include "core/alloc.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -344,25 +346,64 @@ TEST_F(DrawTest, NormalLinesAppearFromTheFrameAfterTheirBuild) {
     EXPECT_EQ(glSceneLitPixels(), 0);
 }
 
-TEST_F(DrawTest, NormalLinesFollowTheModelsPlacement) {
+// A placement that brings the normal lines somewhere else: the spots on
+// lines where they now stand, and the spots they would cover if they were
+// drawn without the model's own placement.
+struct PlacedNormals {
+    const char *name;
+    float move[3];
+    const char *turn; // a rotation text, or null
+    float lit[2][2];
+    float dark[2][2];
+};
+
+void PrintTo(const PlacedNormals &p, std::ostream *os) {
+    *os << p.name;
+}
+
+class NormalLinePlacementTest : public DrawTest,
+                                public ::testing::WithParamInterface<PlacedNormals> {};
+
+TEST_P(NormalLinePlacementTest, NormalLinesStayOnTheSurfaceOfAPlacedModel) {
+    // Rows half a pixel off the pixel edges at y = -0.484375 and 0.515625;
+    // the lines run from x = -0.5 and 0.5 along +x out of the view.
     std::string text = quadPoints(-0.5f, -0.484375f, 0.5f, 0.515625f, 0) +
                        "layer side 1 0 0 doublesided\n" + quadNormals(1, 0, 0) + quadStrip();
     int id = open("side.mod", text);
     ASSERT_GT(id, 0);
-    // Half a turn about z: the lines now point to the left, from the rows
-    // that the turn brought to y = 0.484375 and y = -0.515625.
+    const PlacedNormals &p = GetParam();
     mdlSelect(&r, id);
-    mdlRotateSelected(&r, "z180", nullptr, nullptr, 0);
+    mdlMoveSelected(&r, p.move[0], p.move[1], p.move[2], 0);
+    if (p.turn) mdlRotateSelected(&r, p.turn, nullptr, nullptr, 0);
     mdlClearSelection(&r);
     mdlSetTriangles(&r, 0);
     mdlSetNormals(&r, 1);
     frame();
     frame();
-    EXPECT_GT(glScenePixelAt(-0.7f, 0.484375f).r, 200);
-    EXPECT_GT(glScenePixelAt(0.2f, 0.484375f).r, 200);
-    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.484375f)));
-    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.515625f)));
+    for (const auto &spot : p.lit)
+        EXPECT_GT(glScenePixelAt(spot[0], spot[1]).r, 200) << spot[0] << ", " << spot[1];
+    for (const auto &spot : p.dark)
+        EXPECT_TRUE(black(glScenePixelAt(spot[0], spot[1]))) << spot[0] << ", " << spot[1];
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, NormalLinePlacementTest,
+                         ::testing::Values(
+                             // Moved down by 8 pixels: the rows are now at 0.265625 and -0.734375.
+                             PlacedNormals{"moved",
+                                           {0, -0.25f, 0},
+                                           nullptr,
+                                           {{0.7f, 0.265625f}, {-0.3f, -0.734375f}},
+                                           {{0.7f, 0.515625f}, {0.7f, -0.484375f}}},
+                             // Half a turn about z: the lines point to the left, from the rows
+                             // that the turn brought to y = 0.484375 and y = -0.515625.
+                             PlacedNormals{"turned",
+                                           {0, 0, 0},
+                                           "z180",
+                                           {{-0.7f, 0.484375f}, {0.2f, 0.484375f}},
+                                           {{0.7f, 0.484375f}, {0.7f, 0.515625f}}}),
+                         [](const ::testing::TestParamInfo<PlacedNormals> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DrawTest, StripThatDoesNotFitTheArraysIsNotDrawnAtAll) {
     ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
@@ -773,6 +814,47 @@ TEST_F(DrawTest, TheContextIsCheckedForOneCallPerLayerPass) {
     frame();
     EXPECT_EQ(r.multiDraw, mdlVersionAtLeast((const char *)glGetString(GL_VERSION), 1, 4) ? 1 : 0);
     EXPECT_TRUE(reddish(glScenePixelAt(0, 0)));
+}
+
+// ---- sphere coordinates ----------------------------------------------------------
+
+// The eye half a unit in front of the plane z = 0: row 3 of projection x
+// modelview is (0, 0, -1, 0.5), whose plain sum is negative while every
+// point in front of the eye has a positive w of its own.
+TEST_F(DrawTest, SphereDirectionsUseEachVertexsOwnW) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30, 1, 0.1, 100);
+    glTranslatef(0, 0, -0.5f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float positions[] = {0.3f, 0.2f, 0, -0.1f, 0.4f, -2, 0.2f, -0.3f, 0.3f, 0.5f, 0.5f, 1};
+    const int count = 4;
+    std::vector<float> normals;
+    for (int i = 0; i < count; i++) normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
+    float pg[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, pg); // column order; the modelview is the identity
+    double sharedW = (double)pg[3] + pg[7] + pg[11] + pg[15];
+    ASSERT_LT(sharedW, 0.0);
+    float *c = mdlEnvMapCoordsArray(&r, positions, normals.data(), count, 0);
+    int differ = 0;
+    for (int i = 0; i < count; i++) {
+        const float *p = positions + 3 * i;
+        double x = pg[0] * p[0] + pg[4] * p[1] + pg[8] * p[2] + pg[12];
+        double y = pg[1] * p[0] + pg[5] * p[1] + pg[9] * p[2] + pg[13];
+        double w = pg[3] * p[0] + pg[7] * p[1] + pg[11] * p[2] + pg[15];
+        double dx = x / w, dy = y / w, length = sqrt(dx * dx + dy * dy);
+        double sx = x / sharedW, sy = y / sharedW, sharedLength = sqrt(sx * sx + sy * sy);
+        double u = 1.5 + 0.375 * 0.0 + 0.125 * dx / length;
+        double v = 1.5 - (0.375 * 0.0 + 0.125 * dy / length);
+        double sharedU = 1.5 + 0.125 * sx / sharedLength;
+        differ += fabs(sharedU - u) > 1e-3;
+        EXPECT_NEAR(c[3 * i], u, 1e-5) << "vertex " << i << ", w " << w;
+        EXPECT_NEAR(c[3 * i + 1], v, 1e-5) << "vertex " << i << ", w " << w;
+    }
+    // Three of the points lie in front of the eye, where one shared w turns
+    // their directions round; the last lies behind it.
+    EXPECT_EQ(differ, 3);
 }
 
 } // namespace

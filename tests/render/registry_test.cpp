@@ -279,6 +279,53 @@ TEST_F(RendererTest, StatusTextIsKeptAsACopy) {
     EXPECT_STREQ(r.statusText, "Loading part");
 }
 
+// A load that leaves a message, then a clean load, which frees the loader's
+// message: the status text still reads what the first load left.
+struct StatusCase {
+    const char *name;
+    const char *model;   // opened first
+    const char *child;   // written as "leaf.mod" when not null
+    bool loads;          // whether the first model loads
+    const char *message; // its message, or null for the loader's own
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class StatusTextTest : public RendererTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusTextTest, StaysIntactWhenTheNextLoadFreesTheLoadersMessage) {
+    const StatusCase &c = GetParam();
+    if (c.child) write("leaf.mod", c.child);
+    int id = open("first.mod", c.model);
+    EXPECT_EQ(id > 0, c.loads);
+    ASSERT_NE(r.statusText, nullptr);
+    std::string expected = c.message ? c.message : "";
+    if (!c.message) {
+        ASSERT_NE(mdlGetLastError(), nullptr);
+        expected = mdlGetLastError();
+        EXPECT_NE(expected.find(c.child ? "leaf" : "first"), std::string::npos) << expected;
+    }
+    EXPECT_EQ(std::string(r.statusText), expected);
+    ASSERT_GT(open("clean.mod", stripsModel(1, 4)), 0);
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+    EXPECT_EQ(std::string(r.statusText), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, StatusTextTest,
+    ::testing::Values(
+        // The child fails to parse: its link is dropped, the model loads
+        // with the child's message.
+        StatusCase{"childFailsToLoad", "points\n1 0 0 0\nchild leaf 0 0 0 1 1 1 x0 y0 z0\n",
+                   "points\n1 0 0\n", true, nullptr},
+        // The model names itself as its child: the loop message.
+        StatusCase{"childRepeatsItsParent", "points\n1 0 0 0\nchild first 0 0 0 1 1 1 x0 y0 z0\n",
+                   nullptr, true, nullptr},
+        StatusCase{"modelFailsToLoad", "points\n1 0 0\n", nullptr, false, "Load failed"}),
+    [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+
 // ---- vertex arrays ---------------------------------------------------------
 
 TEST_F(RendererTest, EachLoadSizesTheArraysForEveryOpenModel) {
