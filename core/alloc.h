@@ -9,3 +9,7 @@
 void *nivoMalloc(size_t size);
 void *nivoCalloc(size_t count, size_t size);
 void *nivoRealloc(void *block, size_t size);
+
+// Blocks handed out by the three above since the process started, so a test
+// can tell that a path allocates nothing.
+size_t nivoAllocCount(void);

@@ -161,7 +161,9 @@ int mdlComputeReflectCoords(Renderer *renderer, int first, int count, int cube) 
 }
 
 // The direction from the centre of the view to the projected point: the
-// clip-space x and y, turned round for a point behind the eye. (0, 0) at the
+// clip-space x and y divided by the point's own w, which only turns them
+// round for a point behind the eye (one w for all points, from the matrix
+// alone, would turn every direction of a near view round). (0, 0) at the
 // centre and wherever the projection gives no finite direction.
 static void viewDirection(const float *q, const float *p, float *dx, float *dy) {
     double x = (double)q[0] * p[0] + (double)q[1] * p[1] + (double)q[2] * p[2] + q[3];

@@ -103,49 +103,31 @@ int mdlBuildNormals(Renderer *renderer, Model *model, Layer *layer) {
     return renderer->normalLinesUsed - before;
 }
 
-// The line strip's range of the vertex arrays: positions and point colours,
-// stored the first time the strip is drawn after a load.
-static int lineStripRange(Renderer *r, Model *model, Layer *layer, LineStrip *ls) {
-    int first = ls->cacheIndex;
-    if (first >= 0) return (long long)first + ls->count <= r->arrayUsed ? first : -1;
-    if (first != MDL_RANGE_UNFILLED) return -1;
-    int start = r->arrayUsed;
-    const float normal[3] = {0.0f, 0.0f, 1.0f};
-    for (int i = 0; i < ls->count; i++) {
-        int n = ls->points[i];
-        float position[3] = {0.0f, 0.0f, 0.0f}, color[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-        Point *p = mdlGetPoint(r, model, n);
-        if (p) position[0] = p->x, position[1] = p->y, position[2] = p->z;
-        const PointColor *c = mdlLayerColor(model, layer, n);
-        if (c) color[0] = c->r, color[1] = c->g, color[2] = c->b, color[3] = c->a;
-        if (mdlAppendVertex(r, position, color, normal, 0.0f, 0.0f) < 0) {
-            r->arrayUsed = start;
-            ls->cacheIndex = MDL_RANGE_REFUSED;
-            return -1;
-        }
-    }
-    ls->cacheIndex = start;
-    return start;
-}
-
+// Vertex by vertex from the model records every time: no range in the
+// shared arrays to run out of, and the current colour ends as the last
+// point's, as the per-point colours leave it.
 void mdlDrawLineStrips(Renderer *renderer, Model *model, Layer *layer) {
     if (!renderer || !model || !layer) return;
     GLboolean lit = glIsEnabled(GL_LIGHTING), textured = glIsEnabled(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    glVertexPointer(3, GL_FLOAT, 0, renderer->arrayPositions);
-    glColorPointer(4, GL_FLOAT, 0, renderer->arrayColors);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    // Without per-point colours the lines take the colour the layer pass set.
-    if (renderer->vertexColors) glEnableClientState(GL_COLOR_ARRAY);
     for (LineStrip *ls = (LineStrip *)nivoTableFirst(&layer->lineStrips, nullptr); ls;
          ls = (LineStrip *)nivoTableNext(&layer->lineStrips, nullptr)) {
         if (ls->count < 1 || !ls->points) continue;
-        int first = lineStripRange(renderer, model, layer, ls);
-        if (first >= 0) glDrawArrays(GL_LINE_STRIP, first, ls->count);
+        glBegin(GL_LINE_STRIP);
+        for (int i = 0; i < ls->count; i++) {
+            int n = ls->points[i];
+            Point *p = mdlGetPoint(renderer, model, n);
+            if (!p) continue;
+            // Without per-point colours the lines take the colour the layer pass set.
+            if (renderer->vertexColors) {
+                const PointColor *c = mdlLayerColor(model, layer, n);
+                glColor4f(c->r, c->g, c->b, c->a);
+            }
+            glVertex3f(p->x, p->y, p->z);
+        }
+        glEnd();
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
     if (lit) glEnable(GL_LIGHTING);
     if (textured) glEnable(GL_TEXTURE_2D);
 }

@@ -14,7 +14,7 @@ void mdlDrawScene(Renderer *renderer) {
     mdlDrawing = 1;
     renderer->frameTriangles = 0;
     renderer->frameUploads = 0;
-    nivoTableClear(&renderer->transparentItems);
+    renderer->transparentCount = 0;
     mdlDrawText(renderer, nullptr);
     for (ModelEntry *e = (ModelEntry *)nivoTableFirst(&renderer->models, nullptr); e;
          e = (ModelEntry *)nivoTableNext(&renderer->models, nullptr))
@@ -83,18 +83,32 @@ int mdlDepthBucket(float depth, float min, float scale) {
     return (int)b;
 }
 
+// Emptying the list keeps its storage: the table only grows, to the most
+// items one frame has deferred, and its slot i holds the frame's item i.
+TransparentItem *mdlAddTransparentItem(Renderer *renderer) {
+    if (!renderer) return nullptr;
+    Table *items = &renderer->transparentItems;
+    TransparentItem *item = (TransparentItem *)nivoTableGetAt(items, renderer->transparentCount, 0);
+    if (!item) item = (TransparentItem *)nivoTableAdd(items, 0);
+    if (item) renderer->transparentCount++;
+    return item;
+}
+
+static TransparentItem *frameItem(Renderer *renderer, int i) {
+    return (TransparentItem *)nivoTableGetAt(&renderer->transparentItems, i, 0);
+}
+
 int mdlFillDepthBuckets(Renderer *renderer) {
     if (!renderer) return 0;
-    Table *items = &renderer->transparentItems;
-    int count = nivoTableCount(items);
+    int count = renderer->transparentCount;
     if (count == 0) return 0;
     TransparentItem *tails[MDL_DEPTH_BUCKETS];
     for (int b = 0; b < MDL_DEPTH_BUCKETS; b++) renderer->depthBuckets[b] = tails[b] = nullptr;
 
     int any = 0;
     float min = 0.0f, max = 0.0f;
-    for (TransparentItem *it = (TransparentItem *)nivoTableFirst(items, nullptr); it;
-         it = (TransparentItem *)nivoTableNext(items, nullptr)) {
+    for (int i = 0; i < count; i++) {
+        TransparentItem *it = frameItem(renderer, i);
         if (!isfinite(it->depth)) continue;
         if (!any) {
             min = max = it->depth;
@@ -109,8 +123,8 @@ int mdlFillDepthBuckets(Renderer *renderer) {
     float scale = range > 0.0f ? 2047.0f / range : 0.0f;
     if (!isfinite(range)) scale = (float)(2047.0 / ((double)max - (double)min));
 
-    for (TransparentItem *it = (TransparentItem *)nivoTableFirst(items, nullptr); it;
-         it = (TransparentItem *)nivoTableNext(items, nullptr)) {
+    for (int i = 0; i < count; i++) {
+        TransparentItem *it = frameItem(renderer, i);
         int b = mdlDepthBucket(it->depth, min, scale);
         it->next = nullptr;
         if (tails[b])
@@ -139,7 +153,7 @@ int mdlDrawSorted(Renderer *renderer) {
 
 int mdlDrawOverlayModels(Renderer *renderer) {
     if (!renderer) return 0;
-    nivoTableClear(&renderer->transparentItems);
+    renderer->transparentCount = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     float w = viewport[2] >= 1 ? (float)viewport[2] : 1.0f;

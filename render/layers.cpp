@@ -37,7 +37,7 @@ static float clipDepth(const float *q, const float *p) {
 
 static void deferLayer(Renderer *r, Model *model, Layer *layer, int mirrorPass,
                        const float *scale) {
-    TransparentItem *item = (TransparentItem *)nivoTableAdd(&r->transparentItems, 0);
+    TransparentItem *item = mdlAddTransparentItem(r);
     if (!item) return;
     item->model = model;
     item->layer = layer;

@@ -1,6 +1,7 @@
 // The renderer record: the registry of open models, their placements, the
 // scene size, the extension test and the view options.
 #include "render/render.h"
+#include "render/render_local.h"
 
 #include "core/alloc.h"
 #include "core/file.h"
@@ -50,6 +51,8 @@ void mdlInit(Renderer *renderer) {
     renderer->pointColor[1] = 1.0f;
     renderer->pointColor[2] = 0.0f;
     renderer->pointColor[3] = 1.0f;
+    renderer->multiDraw = -1;
+    mdlCheckMultiDraw(renderer);
     printf("Rendering with OpenGL (direct mode)\n");
     mdlReset(renderer, 1);
 }
@@ -61,6 +64,7 @@ void mdlReset(Renderer *renderer, int defaults) {
     nivoTableClear(&renderer->instances);
     nivoTableClear(&renderer->childInstances);
     nivoTableClear(&renderer->transparentItems);
+    renderer->transparentCount = 0;
     renderer->selectedId = 0;
     if (defaults) setDefaultOptions(renderer);
     mdlSetSceneSize(renderer, MDL_SCENE_SIZE);
@@ -356,6 +360,33 @@ int mdlHasExtension(const char *name) {
         if (*p) p++; // the blank, or the first character past a cut word
     }
     return 0;
+}
+
+// Digits of a version number, kept from overflowing; -1 when there are none.
+static int versionNumber(const char **text) {
+    const char *p = *text;
+    if (*p < '0' || *p > '9') return -1;
+    int n = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (n < 100000) n = n * 10 + (*p - '0');
+    *text = p;
+    return n;
+}
+
+int mdlVersionAtLeast(const char *version, int major, int minor) {
+    if (!version) return 0;
+    const char *p = version;
+    int a = versionNumber(&p);
+    if (a < 0 || *p != '.') return 0;
+    p++;
+    int b = versionNumber(&p);
+    if (b < 0) return 0;
+    return a > major || (a == major && b >= minor);
+}
+
+void mdlCheckMultiDraw(Renderer *renderer) {
+    const char *version = (const char *)glGetString(GL_VERSION);
+    if (version) renderer->multiDraw = mdlVersionAtLeast(version, 1, 4);
 }
 
 int mdlSetCameraMatrix(Renderer *renderer, float *matrix) {

@@ -14,6 +14,10 @@
 //
 // Needs: model/ (records, loader, bounds), core/table, core/matrix,
 // core/file, core/alloc, OpenGL 1.1 with GL_EXT_texture_cube_map, GLU.
+// glMultiDrawArrays of OpenGL 1.4 draws a layer pass's strips in one call
+// when the context's version has it, checked once (at mdlInit when a context
+// is current, else at the first strip pass); without it every strip is drawn
+// with its own glDrawArrays, to the same pixels.
 #pragma once
 
 #include "core/matrix.h"
@@ -28,8 +32,8 @@
 #define MDL_TEXTURE_NAMES                                                                          \
     6 // per image slot: 0 the main picture (or cube faces), 1 the mirror picture
 
-// Range states kept in Strip.cacheSlots and LineStrip.cacheIndex besides a
-// first vertex index (0 or more).
+// Range states kept in Strip.cacheSlots besides a first vertex index (0 or
+// more). Line strips keep no range: they are drawn from the model records.
 #define MDL_RANGE_UNFILLED (-1) // not in the arrays yet: filled at its next draw
 #define MDL_RANGE_REFUSED  (-2) // did not fit the arrays: not drawn until the next load
 
@@ -75,6 +79,8 @@ typedef struct Renderer {
     Table models; // ModelEntry, integer key = Model.id
     // sort
     Table transparentItems; // TransparentItem, plain
+    int transparentCount;   // items deferred in this frame: the first ones of
+                            // transparentItems, whose storage later frames reuse
     TransparentItem *depthBuckets[MDL_DEPTH_BUCKETS];
     // placement
     Table instances;      // ModelInstance, integer key = Model.id
@@ -121,6 +127,8 @@ typedef struct Renderer {
     int *rangeFirsts;          // a layer pass's strip ranges, for one draw call
     int *rangeCounts;
     int rangeCapacity;
+    int multiDraw; // glMultiDrawArrays: 1 the context has it, 0 it has not (each
+                   // strip gets its own glDrawArrays), -1 not known before a context
     int normalLinesBuilding;
     int normalLinesUsed;
     int normalLinesCapacity;
@@ -175,6 +183,9 @@ void mdlRecomputeSceneSize(Renderer *renderer);
 // ---- others and options ----------------------------------------------------
 
 int mdlHasExtension(const char *name);
+// 1 when an OpenGL version text ("major.minor" first, as GL_VERSION gives it)
+// names at least major.minor; 0 for anything else, null included.
+int mdlVersionAtLeast(const char *version, int major, int minor);
 int mdlSetCameraMatrix(Renderer *renderer, float *matrix);
 void mdlSetStatus(Renderer *renderer, const char *text);
 void mdlSetWireframe(Renderer *renderer, int value);
@@ -231,6 +242,10 @@ int mdlDrawModel(Renderer *renderer, Model *model);
 int mdlDrawSorted(Renderer *renderer);
 int mdlDrawOverlayModels(Renderer *renderer);
 int mdlDrawModelBox(Renderer *renderer, Model *model);
+// Appends one item to the frame's transparent list in storage that earlier
+// frames left, so a steady frame allocates nothing; its fields are the
+// caller's to set. Null only for a null renderer.
+TransparentItem *mdlAddTransparentItem(Renderer *renderer);
 // Chains the deferred items into depthBuckets (index 0 nearest, 2047
 // farthest) and returns how many there are; mdlDrawSorted draws them.
 int mdlFillDepthBuckets(Renderer *renderer);

@@ -20,6 +20,10 @@ int mdlImageGroup(const Image *image);
 int mdlAppendVertex(Renderer *renderer, const float *position, const float *color,
                     const float *normal, float u, float v);
 
+// Records in multiDraw whether the current context offers glMultiDrawArrays
+// (OpenGL 1.4); without a context it stays as it was.
+void mdlCheckMultiDraw(Renderer *renderer);
+
 // mdlFindColor and mdlFindNormal for a layer already in hand: the same
 // choice (the layer's entry, else the model's, else the layer's own colour
 // or no normal) without looking the layer up by its name for every vertex.

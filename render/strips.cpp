@@ -1,7 +1,8 @@
 // Strip drawing: each strip's range of the vertex arrays is filled the first
 // time the strip is drawn in a pass after a load, with its colours, normals
 // and texture coordinates frozen there, and drawn from then on from the
-// arrays alone: a layer pass's strips with one glMultiDrawArrays.
+// arrays alone: a layer pass's strips with one glMultiDrawArrays, or one
+// glDrawArrays a strip where the context is older than OpenGL 1.4.
 #include "render/render.h"
 #include "render/render_local.h"
 
@@ -164,8 +165,18 @@ static void reserveRanges(Renderer *r, int n) {
     r->rangeCapacity = capacity;
 }
 
+static void drawRanges(Renderer *r, int n) {
+    GLenum mode = stripMode(r);
+    if (r->multiDraw == 1) {
+        glMultiDrawArrays(mode, r->rangeFirsts, r->rangeCounts, n);
+        return;
+    }
+    for (int i = 0; i < n; i++) glDrawArrays(mode, r->rangeFirsts[i], r->rangeCounts[i]);
+}
+
 int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *image, int pass) {
     if (!renderer || !layer) return 0;
+    if (renderer->multiDraw < 0) mdlCheckMultiDraw(renderer);
     int triangles = 0;
     // Points go over each strip right after its triangles, so that order
     // (which decides what a tie in depth shows) keeps one call per strip.
@@ -190,8 +201,7 @@ int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *im
     }
     if (!n) return 0;
     enableArrays(renderer, image);
-    if (renderer->triangles)
-        glMultiDrawArrays(stripMode(renderer), renderer->rangeFirsts, renderer->rangeCounts, n);
+    if (renderer->triangles) drawRanges(renderer, n);
     disableArrays();
     return triangles;
 }

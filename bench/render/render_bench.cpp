@@ -2,7 +2,7 @@
 // off-screen context (run it under xvfb-run with Mesa's software renderer):
 // opening a model with its build frame, the build frame alone, and one frame of mdlDrawScene
 // against the bare glDrawArrays calls of the same stored vertices, which is as fast as strips drawn
-// from client arrays can be on this OpenGL.
+// from client arrays can be on this OpenGL; and frames of line strips alone.
 #include "tests/render/gl_scene.h"
 
 #include <GL/gl.h>
@@ -26,16 +26,22 @@ std::string tempPath(const std::string &name) {
     return "/tmp/tessary_render_bench_" + std::to_string(getpid()) + "_" + name;
 }
 
+// The points section: rows of gridColumns + 1 points, numbered row by row
+// from 1, the rows a 1.8 / spacing apart from the bottom of the view.
+void writePointRows(FILE *f, int rows, int spacing) {
+    fprintf(f, "points\n");
+    for (int y = 0; y < rows; y++)
+        for (int x = 0; x <= gridColumns; x++)
+            fprintf(f, "%d %.5f %.5f 0\n", y * (gridColumns + 1) + x + 1,
+                    -0.9 + 1.8 * x / gridColumns, -0.9 + 1.8 * y / spacing);
+}
+
 // A grid over the view: one strip per row of quads, lit and coloured per point.
 std::string writeGrid(int triangles) {
     int rows = triangles / (2 * gridColumns);
     std::string path = tempPath("grid" + std::to_string(triangles) + ".mod");
     FILE *f = fopen(path.c_str(), "wb");
-    fprintf(f, "points\n");
-    for (int y = 0; y <= rows; y++)
-        for (int x = 0; x <= gridColumns; x++)
-            fprintf(f, "%d %.5f %.5f 0\n", y * (gridColumns + 1) + x + 1,
-                    -0.9 + 1.8 * x / gridColumns, -0.9 + 1.8 * y / rows);
+    writePointRows(f, rows + 1, rows);
     fprintf(f, "layer grid 0.8 0.6 0.2 doublesided\ntriangles\n");
     for (int y = 0; y < rows; y++) {
         fprintf(f, "2");
@@ -155,6 +161,38 @@ void BM_DrawSceneAgainstBare(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
+// A layer of line strips over the view, 50 segments each, and nothing else.
+std::string writeLines(int segments) {
+    int strips = segments / gridColumns;
+    std::string path = tempPath("lines" + std::to_string(segments) + ".mod");
+    FILE *f = fopen(path.c_str(), "wb");
+    writePointRows(f, strips, strips);
+    fprintf(f, "layer rails 0.8 0.6 0.2 doublesided\nlines\n");
+    for (int y = 0; y < strips; y++) {
+        fprintf(f, "2");
+        for (int x = 0; x <= gridColumns; x++) fprintf(f, " %d", y * (gridColumns + 1) + x + 1);
+        fprintf(f, "\n");
+    }
+    fclose(f);
+    return path;
+}
+
+// Line strips are drawn point by point from the model records every frame.
+void BM_DrawLineStrips(benchmark::State &state) {
+    const int segments = (int)state.range(0);
+    std::string path = writeLines(segments);
+    mdlReset(&renderer, 0);
+    if (!mdlOpenModel(&renderer, path.c_str(), 0, nullptr)) {
+        state.SkipWithError("the lines did not load");
+        remove(path.c_str());
+        return;
+    }
+    for (auto _ : state) glSceneDraw(&renderer);
+    mdlReset(&renderer, 0);
+    remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * segments);
+}
+
 BENCHMARK(BM_OpenModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFrame)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSceneAgainstBare)
@@ -163,6 +201,7 @@ BENCHMARK(BM_DrawSceneAgainstBare)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLineStrips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

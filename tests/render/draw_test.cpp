@@ -6,8 +6,12 @@
 
 #include "tests/support/testfs.h"
 
+#include "core/alloc.h"
+
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -342,25 +346,64 @@ TEST_F(DrawTest, NormalLinesAppearFromTheFrameAfterTheirBuild) {
     EXPECT_EQ(glSceneLitPixels(), 0);
 }
 
-TEST_F(DrawTest, NormalLinesFollowTheModelsPlacement) {
+// A placement that brings the normal lines somewhere else: the spots on
+// lines where they now stand, and the spots they would cover if they were
+// drawn without the model's own placement.
+struct PlacedNormals {
+    const char *name;
+    float move[3];
+    const char *turn; // a rotation text, or null
+    float lit[2][2];
+    float dark[2][2];
+};
+
+void PrintTo(const PlacedNormals &p, std::ostream *os) {
+    *os << p.name;
+}
+
+class NormalLinePlacementTest : public DrawTest,
+                                public ::testing::WithParamInterface<PlacedNormals> {};
+
+TEST_P(NormalLinePlacementTest, NormalLinesStayOnTheSurfaceOfAPlacedModel) {
+    // Rows half a pixel off the pixel edges at y = -0.484375 and 0.515625;
+    // the lines run from x = -0.5 and 0.5 along +x out of the view.
     std::string text = quadPoints(-0.5f, -0.484375f, 0.5f, 0.515625f, 0) +
                        "layer side 1 0 0 doublesided\n" + quadNormals(1, 0, 0) + quadStrip();
     int id = open("side.mod", text);
     ASSERT_GT(id, 0);
-    // Half a turn about z: the lines now point to the left, from the rows
-    // that the turn brought to y = 0.484375 and y = -0.515625.
+    const PlacedNormals &p = GetParam();
     mdlSelect(&r, id);
-    mdlRotateSelected(&r, "z180", nullptr, nullptr, 0);
+    mdlMoveSelected(&r, p.move[0], p.move[1], p.move[2], 0);
+    if (p.turn) mdlRotateSelected(&r, p.turn, nullptr, nullptr, 0);
     mdlClearSelection(&r);
     mdlSetTriangles(&r, 0);
     mdlSetNormals(&r, 1);
     frame();
     frame();
-    EXPECT_GT(glScenePixelAt(-0.7f, 0.484375f).r, 200);
-    EXPECT_GT(glScenePixelAt(0.2f, 0.484375f).r, 200);
-    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.484375f)));
-    EXPECT_TRUE(black(glScenePixelAt(0.7f, 0.515625f)));
+    for (const auto &spot : p.lit)
+        EXPECT_GT(glScenePixelAt(spot[0], spot[1]).r, 200) << spot[0] << ", " << spot[1];
+    for (const auto &spot : p.dark)
+        EXPECT_TRUE(black(glScenePixelAt(spot[0], spot[1]))) << spot[0] << ", " << spot[1];
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, NormalLinePlacementTest,
+                         ::testing::Values(
+                             // Moved down by 8 pixels: the rows are now at 0.265625 and -0.734375.
+                             PlacedNormals{"moved",
+                                           {0, -0.25f, 0},
+                                           nullptr,
+                                           {{0.7f, 0.265625f}, {-0.3f, -0.734375f}},
+                                           {{0.7f, 0.515625f}, {0.7f, -0.484375f}}},
+                             // Half a turn about z: the lines point to the left, from the rows
+                             // that the turn brought to y = 0.484375 and y = -0.515625.
+                             PlacedNormals{"turned",
+                                           {0, 0, 0},
+                                           "z180",
+                                           {{-0.7f, 0.484375f}, {0.2f, 0.484375f}},
+                                           {{0.7f, 0.484375f}, {0.7f, 0.515625f}}}),
+                         [](const ::testing::TestParamInfo<PlacedNormals> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DrawTest, StripThatDoesNotFitTheArraysIsNotDrawnAtAll) {
     ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
@@ -549,37 +592,269 @@ struct MultiDrawTest : DrawTest, ::testing::WithParamInterface<int> {
         mdlCloseModel(&r, id);
         return rgb;
     }
+    // The image line of the parameter's pass, with the options it needs: 0
+    // a decal, 1 the decal in wireframe, 2 a reflection.
+    const char *passImage() {
+        writeBytes(dir.at("four.tga"), fourTexels());
+        writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
+        const char *images[] = {"image 1 four.tga decal x y\n", "image 1 four.tga decal x y\n",
+                                "reflect sky.tga 0.5\n"};
+        mdlSetWireframe(&r, GetParam() == 1);
+        mdlSetReflect(&r, GetParam() == 2);
+        return images[GetParam()];
+    }
+    // All the strips in one layer.
+    static std::string oneLayer(const ManyStrips &m, const char *image) {
+        std::string text = m.points + "layer all 1 1 1 doublesided\n" + image;
+        for (const std::string &u : m.uvees) text += u;
+        for (const std::string &strip : m.strips) text += strip;
+        return text;
+    }
+    void expectSamePicture(const std::vector<unsigned char> &together,
+                           const std::vector<unsigned char> &apart, int triangles) {
+        EXPECT_GT(triangles, 48 * 6);
+        int lit = 0, differ = 0;
+        for (size_t i = 0; i < together.size(); i += 3) {
+            lit += together[i] || together[i + 1] || together[i + 2];
+            differ += memcmp(&together[i], &apart[i], 3) != 0;
+        }
+        EXPECT_GT(lit, GL_SCENE_SIZE * GL_SCENE_SIZE / (GetParam() == 1 ? 8 : 2));
+        EXPECT_EQ(differ, 0);
+    }
 };
 
 TEST_P(MultiDrawTest, OneCallForALayersStripsDrawsWhatOneCallAStripDraws) {
-    writeBytes(dir.at("four.tga"), fourTexels());
-    writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
-    const char *images[] = {"image 1 four.tga decal x y\n", "image 1 four.tga decal x y\n",
-                            "reflect sky.tga 0.5\n"};
-    mdlSetWireframe(&r, GetParam() == 1);
-    mdlSetReflect(&r, GetParam() == 2);
+    const char *image = passImage();
     ManyStrips m = manyStrips();
-    std::string one = m.points + "layer all 1 1 1 doublesided\n" + images[GetParam()];
-    for (const std::string &u : m.uvees) one += u;
-    for (const std::string &strip : m.strips) one += strip;
     std::string each = m.points;
     for (size_t i = 0; i < m.strips.size(); i++)
-        each += "layer s" + std::to_string(i) + " 1 1 1 doublesided\n" + images[GetParam()] +
-                m.uvees[i] + m.strips[i];
-    std::vector<unsigned char> together = pixels("one.mod", one);
+        each += "layer s" + std::to_string(i) + " 1 1 1 doublesided\n" + image + m.uvees[i] +
+                m.strips[i];
+    std::vector<unsigned char> together = pixels("one.mod", oneLayer(m, image));
     int triangles = r.frameTriangles;
     std::vector<unsigned char> apart = pixels("each.mod", each);
     EXPECT_EQ(r.frameTriangles, triangles);
-    EXPECT_GT(triangles, 48 * 6);
-    int lit = 0, differ = 0;
-    for (size_t i = 0; i < together.size(); i += 3) {
-        lit += together[i] || together[i + 1] || together[i + 2];
-        differ += memcmp(&together[i], &apart[i], 3) != 0;
-    }
-    EXPECT_GT(lit, GL_SCENE_SIZE * GL_SCENE_SIZE / (GetParam() == 1 ? 8 : 2));
-    EXPECT_EQ(differ, 0);
+    expectSamePicture(together, apart, triangles);
+}
+
+// Without glMultiDrawArrays each strip goes with its own call: the same
+// picture to the pixel.
+TEST_P(MultiDrawTest, OneCallAStripWithoutMultiDrawDrawsWhatOneCallAPassDraws) {
+    std::string text = oneLayer(manyStrips(), passImage());
+    r.multiDraw = 1;
+    std::vector<unsigned char> together = pixels("one.mod", text);
+    int triangles = r.frameTriangles;
+    r.multiDraw = 0;
+    std::vector<unsigned char> apart = pixels("one.mod", text);
+    EXPECT_EQ(r.multiDraw, 0);
+    EXPECT_EQ(r.frameTriangles, triangles);
+    expectSamePicture(together, apart, triangles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, MultiDrawTest, ::testing::Range(0, 3));
+
+// ---- line strips -------------------------------------------------------------
+
+// A yellow rail across the upper half (half a pixel off the pixel edges)
+// above a small quad in the lower half.
+std::string railModel(const char *layerColor = "1 1 0", const std::string &tail = "") {
+    return quadPoints(-0.5f, -0.9f, 0.5f, -0.5f, 0) +
+           "5 -0.8 0.515625 0.1\n6 0 0.515625 0.1\n7 0.8 0.515625 0.1\n" + "layer rail " +
+           layerColor + " doublesided\nlines\n2 5 6 7\n" + quadStrip() + tail;
+}
+
+bool yellowish(Rgb c) {
+    return c.r > 200 && c.g > 200 && c.b < 40;
+}
+
+TEST_F(DrawTest, LineStripsAreDrawnWhenTheVertexArraysAreFull) {
+    ASSERT_GT(open("rail.mod", railModel()), 0);
+    ::testing::internal::CaptureStdout();
+    while (mdlAddVertex(&r, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0) >= 0) {}
+    frame();
+    frame();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r.arrayUsed, r.arrayCapacity);
+    EXPECT_TRUE(yellowish(glScenePixelAt(-0.6f, 0.515625f)))
+        << describe(glScenePixelAt(-0.6f, 0.515625f));
+    EXPECT_TRUE(yellowish(glScenePixelAt(0.6f, 0.515625f)));
+    // The quad's strip did not fit: only the rail shows.
+    EXPECT_TRUE(black(glScenePixelAt(0, -0.7f)));
+}
+
+TEST_F(DrawTest, LineStripsOfAModelWithoutStripsAreDrawn) {
+    std::string text = "points\n1 -0.8 0.015625 0\n2 0.8 0.015625 0\n"
+                       "layer rail 1 1 0 doublesided\nlines\n2 1 2\n";
+    ASSERT_GT(open("rail.mod", text), 0);
+    frame();
+    frame();
+    EXPECT_TRUE(yellowish(glScenePixelAt(0.3f, 0.015625f)));
+}
+
+// The current colour a line pass leaves behind: the last point's own colour
+// with per-point colours, else the colour the layer pass set.
+struct LineColorCase {
+    const char *name;
+    int vertexColors;
+    float before[4];
+    float after[4];
+};
+
+void PrintTo(const LineColorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class LineStripColorTest : public DrawTest, public ::testing::WithParamInterface<LineColorCase> {};
+
+TEST_P(LineStripColorTest, CurrentColourAfterTheLineStripsIsThePassOrTheLastPointColour) {
+    const LineColorCase &c = GetParam();
+    // Point 7, the rail's last, is blue; the others red.
+    std::string colors = "colors\n5 255 0 0 255\n6 255 0 0 255\n7 0 0 255 128\n";
+    std::string text = quadPoints(-0.5f, -0.9f, 0.5f, -0.5f, 0) +
+                       "5 -0.8 0.515625 0.1\n6 0 0.515625 0.1\n7 0.8 0.515625 0.1\n" + colors +
+                       "layer rail 0 1 0 doublesided\nlines\n2 5 6 7\n" + quadStrip();
+    int id = open("rail.mod", text);
+    ASSERT_GT(id, 0);
+    frame();
+    Model *model = mdlFindModel(&r, id);
+    ASSERT_NE(model, nullptr);
+    Layer *layer = (Layer *)nivoTableFirst(&model->layers, nullptr);
+    ASSERT_NE(layer, nullptr);
+    mdlSetColors(&r, c.vertexColors);
+    glColor4fv(c.before);
+    mdlDrawLineStrips(&r, model, layer);
+    float current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    for (int i = 0; i < 4; i++) EXPECT_NEAR(current[i], c.after[i], 1e-3) << "component " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, LineStripColorTest,
+    ::testing::Values(LineColorCase{"pointColours", 1, {0, 0, 0, 1}, {0, 0, 1, 128 / 255.0f}},
+                      LineColorCase{"passColour", 0, {0, 0, 0, 0.5f}, {0, 0, 0, 0.5f}}),
+    [](const ::testing::TestParamInfo<LineColorCase> &info) { return info.param.name; });
+
+// ---- line blending ----------------------------------------------------------
+
+TEST_F(DrawTest, BlackLinesStayBlackOverAnAdditivePass) {
+    // A grey quad under a white additive reflection, crossed by a black rail
+    // (no point colours) just in front of it. The additive pass leaves its
+    // blend function behind; lines drawn with it would add black, that is
+    // vanish into the surface.
+    writeBytes(dir.at("white.tga"), tgaSolid(4, 4, 24, 255, 255, 255));
+    mdlSetColors(&r, 0);
+    std::string text =
+        quadPoints(-0.8f, -0.8f, 0.8f, 0.8f, 0) + "5 -0.8 0.015625 0.1\n6 0.8 0.015625 0.1\n" +
+        "layer shiny 1 1 1 doublesided\nlines\n2 5 6\n" + quadStrip() + "reflect white.tga 1 add\n";
+    ASSERT_GT(open("shiny.mod", text), 0);
+    frame();
+    frame();
+    Rgb surface = glScenePixelAt(0.3f, 0.4f), line = glScenePixelAt(0.3f, 0.015625f);
+    EXPECT_GT(surface.r, 80) << describe(surface);
+    EXPECT_TRUE(near(line, 0, 0, 0, 3)) << "surface " << describe(surface);
+}
+
+// ---- allocation ----------------------------------------------------------------
+
+TEST_F(DrawTest, FramesAfterTheFirstAllocateNothing) {
+    // 40 transparent layers, a mirror layer with a reflection, line strips,
+    // a child, normal lines: every part of the frame path.
+    writeBytes(dir.at("sky.tga"), tgaSolid(4, 4, 24, 0, 0, 255));
+    writeText(dir.at("leaf.mod"), quadModel("leaf", -0.1f, -0.1f, 0.1f, 0.1f, 0, 1, 0, 0));
+    std::string text = quadPoints(-0.5f, -0.5f, 0.5f, 0.5f, 0) +
+                       "5 -0.8 0.515625 0.1\n6 0.8 0.515625 0.1\n" +
+                       "layer wing 1 1 1 doublesided mirror x\nlines\n2 5 6\n" + quadStrip() +
+                       "reflect sky.tga 0.5\n";
+    for (int i = 0; i < 40; i++)
+        text += "layer glass" + std::to_string(i) + " 0 0 1 doublesided\ntransparency 0.5\n" +
+                quadStrip();
+    text += "child leaf 0.5 0.5 0 1 1 1 x0 y0 z0\n";
+    ASSERT_GT(open("glass.mod", text), 0) << mdlGetLastError();
+    mdlSetNormals(&r, 1);
+    frame();
+    frame(); // the normal lines are built in the first frame, drawn from the second
+    size_t before = nivoAllocCount();
+    for (int i = 0; i < 10; i++) frame();
+    EXPECT_EQ(nivoAllocCount() - before, 0u);
+    // What the frames drew: the wing's base and reflection passes and their
+    // mirrored copies, the glass layers from the sorted pass, and the leaf.
+    EXPECT_EQ(r.frameTriangles, 2 * (2 + 2) + 40 * 2 + 2);
+    EXPECT_GT(glSceneLitPixels(), 0);
+}
+
+// ---- one call or one per strip -----------------------------------------------
+
+struct VersionCase {
+    const char *version;
+    int atLeast14;
+};
+
+void PrintTo(const VersionCase &c, std::ostream *os) {
+    *os << '"' << (c.version ? c.version : "(null)") << '"';
+}
+
+class GLVersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(GLVersionTest, TellsWhetherTheContextHasOpenGL14) {
+    EXPECT_EQ(mdlVersionAtLeast(GetParam().version, 1, 4), GetParam().atLeast14);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, GLVersionTest,
+    ::testing::Values(VersionCase{"1.1", 0}, VersionCase{"1.3.1 Vendor 7", 0},
+                      VersionCase{"1.4", 1}, VersionCase{"1.5.0 NVIDIA", 1},
+                      VersionCase{"2.1 Mesa 20.3.5", 1},
+                      VersionCase{"4.5 (Compatibility Profile) Mesa 23.2.1", 1},
+                      VersionCase{"10.0", 1}, VersionCase{"0.9", 0}, VersionCase{"", 0},
+                      VersionCase{"Mesa", 0}, VersionCase{"1", 0}, VersionCase{"1.", 0},
+                      VersionCase{nullptr, 0}));
+
+TEST_F(DrawTest, TheContextIsCheckedForOneCallPerLayerPass) {
+    ASSERT_GT(open("red.mod", quadModel("red", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0)), 0);
+    frame();
+    EXPECT_EQ(r.multiDraw, mdlVersionAtLeast((const char *)glGetString(GL_VERSION), 1, 4) ? 1 : 0);
+    EXPECT_TRUE(reddish(glScenePixelAt(0, 0)));
+}
+
+// ---- sphere coordinates ----------------------------------------------------------
+
+// The eye half a unit in front of the plane z = 0: row 3 of projection x
+// modelview is (0, 0, -1, 0.5), whose plain sum is negative while every
+// point in front of the eye has a positive w of its own.
+TEST_F(DrawTest, SphereDirectionsUseEachVertexsOwnW) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30, 1, 0.1, 100);
+    glTranslatef(0, 0, -0.5f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float positions[] = {0.3f, 0.2f, 0, -0.1f, 0.4f, -2, 0.2f, -0.3f, 0.3f, 0.5f, 0.5f, 1};
+    const int count = 4;
+    std::vector<float> normals;
+    for (int i = 0; i < count; i++) normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
+    float pg[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, pg); // column order; the modelview is the identity
+    double sharedW = (double)pg[3] + pg[7] + pg[11] + pg[15];
+    ASSERT_LT(sharedW, 0.0);
+    float *c = mdlEnvMapCoordsArray(&r, positions, normals.data(), count, 0);
+    int differ = 0;
+    for (int i = 0; i < count; i++) {
+        const float *p = positions + 3 * i;
+        double x = pg[0] * p[0] + pg[4] * p[1] + pg[8] * p[2] + pg[12];
+        double y = pg[1] * p[0] + pg[5] * p[1] + pg[9] * p[2] + pg[13];
+        double w = pg[3] * p[0] + pg[7] * p[1] + pg[11] * p[2] + pg[15];
+        double dx = x / w, dy = y / w, length = sqrt(dx * dx + dy * dy);
+        double sx = x / sharedW, sy = y / sharedW, sharedLength = sqrt(sx * sx + sy * sy);
+        double u = 1.5 + 0.375 * 0.0 + 0.125 * dx / length;
+        double v = 1.5 - (0.375 * 0.0 + 0.125 * dy / length);
+        double sharedU = 1.5 + 0.125 * sx / sharedLength;
+        differ += fabs(sharedU - u) > 1e-3;
+        EXPECT_NEAR(c[3 * i], u, 1e-5) << "vertex " << i << ", w " << w;
+        EXPECT_NEAR(c[3 * i + 1], v, 1e-5) << "vertex " << i << ", w " << w;
+    }
+    // Three of the points lie in front of the eye, where one shared w turns
+    // their directions round; the last lies behind it.
+    EXPECT_EQ(differ, 3);
+}
 
 } // namespace

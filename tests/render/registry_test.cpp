@@ -265,6 +265,9 @@ TEST_F(RendererTest, SceneSizeGrowsToCoverThePlacedModel) {
 TEST_F(RendererTest, WithoutAContextNoExtensionIsListed) {
     EXPECT_EQ(mdlHasExtension("GL_EXT_texture_cube_map"), 0);
     EXPECT_EQ(r.noCubeMap, 1);
+    // Nor is it known whether strips can go one call a pass: the first strip
+    // pass, in a context, asks.
+    EXPECT_EQ(r.multiDraw, -1);
 }
 
 TEST_F(RendererTest, StatusTextIsKeptAsACopy) {
@@ -275,6 +278,53 @@ TEST_F(RendererTest, StatusTextIsKeptAsACopy) {
     mdlSetStatus(&r, nullptr);
     EXPECT_STREQ(r.statusText, "Loading part");
 }
+
+// A load that leaves a message, then a clean load, which frees the loader's
+// message: the status text still reads what the first load left.
+struct StatusCase {
+    const char *name;
+    const char *model;   // opened first
+    const char *child;   // written as "leaf.mod" when not null
+    bool loads;          // whether the first model loads
+    const char *message; // its message, or null for the loader's own
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class StatusTextTest : public RendererTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusTextTest, StaysIntactWhenTheNextLoadFreesTheLoadersMessage) {
+    const StatusCase &c = GetParam();
+    if (c.child) write("leaf.mod", c.child);
+    int id = open("first.mod", c.model);
+    EXPECT_EQ(id > 0, c.loads);
+    ASSERT_NE(r.statusText, nullptr);
+    std::string expected = c.message ? c.message : "";
+    if (!c.message) {
+        ASSERT_NE(mdlGetLastError(), nullptr);
+        expected = mdlGetLastError();
+        EXPECT_NE(expected.find(c.child ? "leaf" : "first"), std::string::npos) << expected;
+    }
+    EXPECT_EQ(std::string(r.statusText), expected);
+    ASSERT_GT(open("clean.mod", stripsModel(1, 4)), 0);
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+    EXPECT_EQ(std::string(r.statusText), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, StatusTextTest,
+    ::testing::Values(
+        // The child fails to parse: its link is dropped, the model loads
+        // with the child's message.
+        StatusCase{"childFailsToLoad", "points\n1 0 0 0\nchild leaf 0 0 0 1 1 1 x0 y0 z0\n",
+                   "points\n1 0 0\n", true, nullptr},
+        // The model names itself as its child: the loop message.
+        StatusCase{"childRepeatsItsParent", "points\n1 0 0 0\nchild first 0 0 0 1 1 1 x0 y0 z0\n",
+                   nullptr, true, nullptr},
+        StatusCase{"modelFailsToLoad", "points\n1 0 0\n", nullptr, false, "Load failed"}),
+    [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
 
 // ---- vertex arrays ---------------------------------------------------------
 
@@ -393,7 +443,7 @@ TEST(TriangleSize, IsTheMeanEdgeLength) {
 // ---- depth buckets ---------------------------------------------------------
 
 TransparentItem *defer(Renderer *r, float depth, int tag) {
-    TransparentItem *item = (TransparentItem *)nivoTableAdd(&r->transparentItems, 0);
+    TransparentItem *item = mdlAddTransparentItem(r);
     memset(item, 0, sizeof(*item));
     item->depth = depth;
     item->mirrorPass = tag;
@@ -446,6 +496,22 @@ TEST_F(RendererTest, DepthsThatAreNotFiniteStayInsideTheBuckets) {
     // Unknown and infinitely far first, the finite ones by depth, then the
     // layer at the eye.
     EXPECT_EQ(farToNear(&r), (std::vector<int>{2, 3, 5, 1, 4}));
+}
+
+TEST_F(RendererTest, ANewFrameEmptiesTheListAndReusesItsStorageInOrder) {
+    for (int i = 1; i <= 20; i++) defer(&r, 0.1f * (float)i, i);
+    EXPECT_EQ(mdlFillDepthBuckets(&r), 20);
+    // Where the items stand once the list has grown to hold all twenty.
+    std::vector<TransparentItem *> first;
+    for (int i = 0; i < 3; i++)
+        first.push_back((TransparentItem *)nivoTableGetAt(&r.transparentItems, i, 0));
+    mdlDrawScene(&r); // no model open: the frame only empties the list
+    EXPECT_EQ(mdlFillDepthBuckets(&r), 0);
+    EXPECT_EQ(defer(&r, 0.4f, 21), first[0]);
+    EXPECT_EQ(defer(&r, 0.9f, 22), first[1]);
+    EXPECT_EQ(defer(&r, 0.4f, 23), first[2]);
+    EXPECT_EQ(mdlFillDepthBuckets(&r), 3);
+    EXPECT_EQ(farToNear(&r), (std::vector<int>{22, 21, 23}));
 }
 
 TEST(DepthBucket, StaysWithinTheBuckets) {
