@@ -238,7 +238,5 @@ void appSetProjection(void) {
 void appResetScene(void) {
     nivoResetView();
     appResetCamera();
-    appResetActions();
-    appDefaultViewOptions();
-    mdlReset(&app.renderer, 1);
+    appClearScene(); // the view options after the renderer's reset
 }

@@ -56,16 +56,20 @@ static float largestExtent(MdlVec3 size) {
     return fmaxf(size.x, fmaxf(size.y, size.z));
 }
 
-// Clears the scene for an assembly or a part shown alone.
-static void resetScene(int reload) {
-    if (reload) {
-        nivoResetView();
-        appResetCamera();
-    }
+void appClearScene(void) {
     // After the reset, whose defaults the view options then replace.
     mdlReset(&app.renderer, 1);
     appDefaultViewOptions();
     appResetActions();
+}
+
+// Clears the scene for an assembly or a part shown alone; a reload also
+// turns the view back to its start.
+static void resetScene(int reload) {
+    if (reload)
+        appResetScene();
+    else
+        appClearScene();
 }
 
 void appGoTo(KitRecord *record, int reload) {

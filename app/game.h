@@ -19,6 +19,9 @@
 #define APP_SNAP_TOLERANCE     0.01f
 
 void appGoTo(KitRecord *record, int reload);
+// Closes every model and gives the renderer the application's view options
+// and every action its start again; the view is left as it is.
+void appClearScene(void);
 // Shows the loading bar while record loads anew, then the pending bar
 // (a PendingBar; the parts bar shows barRecord).
 void appLoadThenBar(KitRecord *record, int bar, KitRecord *barRecord);

@@ -250,6 +250,30 @@ TEST_F(Game, TheGlueTickGluesAtOnce) {
         << "a finished kit in build mode shows the view options";
 }
 
+void sendEvent(int type) {
+    AppEvent e = {};
+    e.type = type;
+    appHandleEvent(&e);
+}
+
+// Gesture event 11 resets the scene: the renderer's reset brings its own
+// option defaults, and the application's view options must come after it.
+TEST_F(Game, TheSceneResetLeavesTheApplicationsViewOptions) {
+    Renderer *r = &app.renderer;
+    mdlSetWireframe(r, 1);
+    mdlSetShowBackFaces(r, 1);
+    mdlSetColors(r, 0);
+    app.viewOptions[0] = 1;
+    sendEvent(APP_EVENT_GESTURE_C);
+    EXPECT_EQ(openModels(), 0);
+    EXPECT_EQ(r->wireframe, 0);
+    EXPECT_EQ(r->showBackFaces, 0) << "back faces culled, unlike the renderer's default";
+    EXPECT_EQ(r->vertexColors, 1) << "point colours on, unlike the renderer's default";
+    EXPECT_EQ(r->textures, 1);
+    const int defaults[10] = {0, 1, 1, 1, 0, 1, 1, 0, 1, 1};
+    for (int i = 0; i < 10; i++) EXPECT_EQ(app.viewOptions[i], defaults[i]) << i;
+}
+
 // appInit as main calls it, with no arguments.
 void startBare() {
     char self[] = "tessary";
