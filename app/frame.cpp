@@ -236,6 +236,7 @@ void appSetProjection(void) {
 }
 
 void appResetScene(void) {
+    appEndPlacing(); // its gizmo and model close with every other
     nivoResetView();
     appResetCamera();
     appClearScene(); // the view options after the renderer's reset
