@@ -97,6 +97,8 @@ static void reshape(void) {
 }
 
 void appHandleEvent(AppEvent *event) {
+    // A quit signal was noted; frames run continuously, so this comes soon.
+    if (appQuitRequested()) appExit(nullptr);
     float now = (float)nivoGetTime();
     float dt = (now - appLastEventTime) * 0.015f;
     appLastEventTime = now;

@@ -1,12 +1,15 @@
 // Faults of the kit application seen on the built program: a drag mode that
-// outlived the part it was for. Each case drives tessary from outside on a
-// fresh copy of the demo kit, as a user would.
+// outlived the part it was for, and the end on SIGTERM and SIGINT once the
+// audio has started. Each case drives tessary from outside on a fresh copy
+// of the demo kit, as a user would.
 #include "tests/e2e/real_program.h"
 
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +18,13 @@
 namespace {
 
 struct AppFaults : RealProgram {
+    void SetUp() override {
+        // The sound device the tests run with; starting it is what
+        // installed the audio library's own signal handlers.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        RealProgram::SetUp();
+    }
+
     // Starts the program and, at the first start's level 2, chooses the radio
     // mast: a part scattered along x and y whose handles come in.
     bool startPlacingAPart() {
@@ -70,5 +80,23 @@ TEST_F(AppFaults, AfterARestartALeftDragTurnsTheViewAndNothingIsGlued) {
     key(XK_Escape);
     EXPECT_EQ(awaitExit(), 0);
 }
+
+class QuitSignal : public AppFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitSignal, EndsTheProgramWithCodeZeroAfterASoundHasPlayed) {
+    copyKit();
+    // The part's button played "select.wav", which started the audio.
+    ASSERT_TRUE(startPlacingAPart());
+    ASSERT_TRUE(running());
+    double sent = e2eNowMs();
+    ASSERT_EQ(kill(program.pid, GetParam()), 0);
+    EXPECT_EQ(awaitExit(2000), 0) << "ended as Esc ends it";
+    EXPECT_LT(e2eNowMs() - sent, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 } // namespace
