@@ -10,11 +10,34 @@
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 App app;
+
+static volatile sig_atomic_t appQuitSignal;
+
+static void noteQuitSignal(int sig) {
+    appQuitSignal = sig;
+}
+
+void appWatchQuitSignals(void) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = noteQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait that the signal interrupts returns at once, so
+    // the next frame comes without delay.
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int appQuitRequested(void) {
+    return appQuitSignal;
+}
 
 static char appAppPathBuffers[2][APP_PATH_SIZE];
 static char appModelPathBuffers[2][APP_PATH_SIZE];

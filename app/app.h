@@ -1,7 +1,7 @@
 // app: the kit application's one state record `app`, its enumerations, the
-// start-up and the path helpers with which every part of the application
-// names a file under the application's folders.
-// Needs: render (Renderer), toolkit (Screen, Button), core.
+// start-up, the end on a quit signal, and the path helpers with which every
+// part of the application names a file under the application's folders.
+// Needs: render (Renderer), toolkit (Screen, Button), core, POSIX signals.
 #pragma once
 
 #include "render/render.h"
@@ -119,6 +119,13 @@ const char *appUiPath(const char *file);
 const char *appAudioPath(const char *file);
 const char *appKitPath(const char *file);
 const char *appKitImagePath(const char *name);
+
+// SIGTERM and SIGINT end the program as Esc does (exit code 0; the progress
+// is saved after every glue). The handlers only note the signal: the next
+// event, and frames run continuously, ends the program.
+void appWatchQuitSignals(void);
+// The signal noted since appWatchQuitSignals, or 0.
+int appQuitRequested(void);
 
 // The application's clock in milliseconds.
 double appNow(void);

@@ -97,6 +97,8 @@ static void reshape(void) {
 }
 
 void appHandleEvent(AppEvent *event) {
+    // A quit signal was noted; frames run continuously, so this comes soon.
+    if (appQuitRequested()) appExit(nullptr);
     float now = (float)nivoGetTime();
     float dt = (now - appLastEventTime) * 0.015f;
     appLastEventTime = now;
@@ -236,9 +238,8 @@ void appSetProjection(void) {
 }
 
 void appResetScene(void) {
+    appEndPlacing(); // its gizmo and model close with every other
     nivoResetView();
     appResetCamera();
-    appResetActions();
-    appDefaultViewOptions();
-    mdlReset(&app.renderer, 1);
+    appClearScene(); // the view options after the renderer's reset
 }

@@ -56,16 +56,20 @@ static float largestExtent(MdlVec3 size) {
     return fmaxf(size.x, fmaxf(size.y, size.z));
 }
 
-// Clears the scene for an assembly or a part shown alone.
-static void resetScene(int reload) {
-    if (reload) {
-        nivoResetView();
-        appResetCamera();
-    }
+void appClearScene(void) {
     // After the reset, whose defaults the view options then replace.
     mdlReset(&app.renderer, 1);
     appDefaultViewOptions();
     appResetActions();
+}
+
+// Clears the scene for an assembly or a part shown alone; a reload also
+// turns the view back to its start.
+static void resetScene(int reload) {
+    if (reload)
+        appResetScene();
+    else
+        appClearScene();
 }
 
 void appGoTo(KitRecord *record, int reload) {
@@ -204,6 +208,7 @@ void appMoveModel(int modelId, float dx, float dy, float dz) {
 }
 
 void appDragPart(int modelId, float dx, float dy, float dz) {
+    if (!appIsPlacing()) return; // no part: nothing to move, snap or glue
     float tolerance = app.unit * APP_SNAP_TOLERANCE;
     float step = 5 * fabsf(tolerance);
     float d[3] = {fmaxf(-step, fminf(step, dx)), fmaxf(-step, fminf(step, dy)),
@@ -228,10 +233,27 @@ void appDragPart(int modelId, float dx, float dy, float dz) {
     for (int a = 0; a < 3; a++) app.offset[a] += d[a];
 }
 
+int appIsPlacing(void) {
+    return app.placing && app.part && app.part != app.root;
+}
+
+void appEndPlacing(void) {
+    if (!appIsPlacing()) return;
+    // As a glue leaves them: nothing of the part that was being placed may
+    // steer a later drag, and its buttons go with it.
+    app.placing = 0;
+    app.dragMode = DRAG_ROTATE;
+    app.savedDragMode = DRAG_NONE;
+    for (int &a : app.inPlace) a = 0;
+    for (Button *b : app.stickyButtons) nivoShowButton(b, 0);
+    nivoShowButton(app.barGlueButton, 0);
+}
+
 void appGluePart(const char *name) {
     (void)name;
     KitRecord *part = app.part;
-    if (!part) return;
+    // The root stands for the whole kit and is never placed itself.
+    if (!part || part == app.root) return;
     appPlaySound(SOUND_DONE);
     part->placed = 1;
     mdlCloseModel(&app.renderer, part->modelId);
@@ -254,6 +276,7 @@ void appGluePart(const char *name) {
 }
 
 void appRestart(void) {
+    appEndPlacing();
     app.part = app.root;
     app.assembly = app.root;
     appLoadThenBar(app.root, PENDING_PARTS, app.root);
@@ -261,6 +284,7 @@ void appRestart(void) {
 
 void appReloadPart(void) {
     KitRecord *p = app.part;
+    appEndPlacing();
     app.part = app.root;
     appLoadThenBar(p, PENDING_PARTS, p);
 }
@@ -268,6 +292,8 @@ void appReloadPart(void) {
 void appPartButton(const char *name) {
     KitRecord *r = appFindRecord(&app, name);
     if (!r) return;
+    if (r == app.part && r != app.root) return; // already the current part
+    appEndPlacing();
     if (r == app.root) {
         appPlaySound(SOUND_SELECT);
         app.part = nullptr;
@@ -275,7 +301,6 @@ void appPartButton(const char *name) {
         appLoadThenBar(app.root, PENDING_PARTS, app.root);
         return;
     }
-    if (r == app.part) return;
     appPlaySound(SOUND_SELECT);
     app.part = nullptr;
     appMenuButton("close");

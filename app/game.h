@@ -19,6 +19,9 @@
 #define APP_SNAP_TOLERANCE     0.01f
 
 void appGoTo(KitRecord *record, int reload);
+// Closes every model and gives the renderer the application's view options
+// and every action its start again; the view is left as it is.
+void appClearScene(void);
 // Shows the loading bar while record loads anew, then the pending bar
 // (a PendingBar; the parts bar shows barRecord).
 void appLoadThenBar(KitRecord *record, int bar, KitRecord *barRecord);
@@ -27,6 +30,14 @@ void appStartPart(KitRecord *record);
 float appRandomRange(float a, float b);
 void appMoveModel(int modelId, float dx, float dy, float dz);
 void appDragPart(int modelId, float dx, float dy, float dz);
+// 1 while a part is started and not yet glued: only then does appDragPart
+// move anything.
+int appIsPlacing(void);
+// Ends placing a part without a glue (a restart, another record, a reload,
+// a cleared scene): back to rotating the view, no saved drag mode, no axis
+// in place, the sticky buttons and the glue tick hidden. Nothing when no
+// part is being placed.
+void appEndPlacing(void);
 void appGluePart(const char *name);
 void appRestart(void);
 void appReloadPart(void);

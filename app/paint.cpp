@@ -12,9 +12,11 @@
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 static const char *kFolderTextures = "textures";
 static const char *kFolderBonus = "bonus";
@@ -173,17 +175,51 @@ void appPickBonus(const char *name) {
     pick(kFolderBonus, name);
 }
 
+// 1 when the resolved path lies in the resolved folder `inside` itself or
+// below it, compared by whole path components: "/kit/falvane2" is not inside
+// "/kit/falvane".
+static int isWithin(const char *path, const char *inside) {
+    size_t n = strlen(inside);
+    if (strncmp(path, inside, n) != 0) return 0;
+    return path[n] == 0 || path[n] == '/' || (n > 0 && inside[n - 1] == '/');
+}
+
+// 1 when writing `destination` can only change a file of the kit folder:
+// its folder, with every link in it followed, lies inside the kit folder's
+// real place, and an existing link in its place leads there too (a
+// dangling one is refused: where it leads is not known).
+static int staysInKit(const char *destination) {
+    char kitReal[PATH_MAX], path[APP_PATH_SIZE], folder[APP_PATH_SIZE], real[PATH_MAX];
+    if (!realpath(appKitPath(nullptr), kitReal)) return 0;
+    // The path as the write will see it, with this platform's separators.
+    if (!nivoStrCopyN(destination, path, sizeof path)) return 0;
+    fileFixSlashes(path);
+    nivoStrCopyN(path, folder, sizeof folder);
+    char *slash = strrchr(folder, PLAT_SEPARATOR);
+    if (!slash) return 0;
+    *slash = 0;
+    if (!realpath(folder, real) || !isWithin(real, kitReal)) return 0;
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+        return realpath(path, real) && isWithin(real, kitReal);
+    return 1;
+}
+
 int appCopyImage(const char *folder, const char *file, int reserved, const char *target) {
     (void)reserved;
     char source[APP_PATH_SIZE], destination[APP_PATH_SIZE];
     kitFile(appAppPath("falvane", folder), file ? file : "", source, sizeof source);
     // A texture name comes from a model file that anyone may have written:
-    // it may only ever name a file inside the kit folder.
-    if (!mdlIsContainedName(target)) {
+    // it may only ever name a file inside the kit folder, also where a
+    // folder of the kit is a link to somewhere else.
+    if (target && mdlIsContainedName(target))
+        nivoStrCopyN(appKitPath(target), destination, sizeof destination);
+    else
+        destination[0] = 0;
+    if (!destination[0] || !staysInKit(destination)) {
         printf("Paint target refused (outside the kit folder): %s\n", target ? target : "(none)");
         return 0;
     }
-    nivoStrCopyN(appKitPath(target), destination, sizeof destination);
     int ok = source[0] && destination[0] && fileCopyReplace(source, destination);
     printf("Copying %s\n", file ? file : "");
     printf("Source %s\n", source);

@@ -59,7 +59,15 @@ int appSaveState(void) {
     buffer[2] = (unsigned char)app.difficulty;
     int n = appPackPlaced(app.root, buffer + 3);
     buffer[1] = byteSum(buffer + 2, n);
-    return fileReplaceAll(appKitPath(APP_STATE_FILE), buffer, n + 2);
+    // A failed replace leaves the old file whole; the user hears of the
+    // first failure and of the save that works again, not of every glue.
+    static int failing;
+    const char *path = appKitPath(APP_STATE_FILE);
+    int ok = fileReplaceAll(path, buffer, n + 2);
+    if (!ok && !failing) printf("Cannot save progress to %s\n", path);
+    if (ok && failing) printf("Progress saved again to %s\n", path);
+    failing = !ok;
+    return ok;
 }
 
 void appLoadState(void) {

@@ -26,7 +26,10 @@ int appPackPlaced(const KitRecord *first, unsigned char *buffer);
 int appUnpackPlaced(KitRecord *first, const unsigned char *buffer);
 // Writes the state through a temporary file and a rename, so an interrupted
 // write never leaves a half file. 1 when written. A kit of more records than
-// the state holds is not saved (said once on the console).
+// the state holds is not saved (said once on the console). A write that
+// fails (a read-only folder, a full disk) keeps the old file whole; the
+// console says so at the first failure ("Cannot save progress to %s") and
+// again when saving works once more ("Progress saved again to %s").
 int appSaveState(void);
 void appLoadState(void);
 

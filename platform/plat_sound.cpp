@@ -24,6 +24,9 @@ static Mix_Chunk *soundTransient; // a sound not in the cache, freed when replac
 static int soundOpen(void) {
     if (soundState == SOUND_UNTRIED) {
         soundState = SOUND_NONE;
+        // The program ends on SIGTERM and SIGINT itself; SDL's own handlers
+        // would only queue a quit event that nothing reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
                 Mix_AllocateChannels(1);

@@ -8,6 +8,7 @@
 #include "core/file.h"
 #include "core/matrix.h"
 #include "model/bounds.h"
+#include "platform/plat_time.h"
 #include "tests/app/app_support.h"
 #include "tests/app/testkit.h"
 #include "toolkit/toolkit.h"
@@ -16,8 +17,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +250,155 @@ TEST_F(Game, TheGlueTickGluesAtOnce) {
     finishLoading();
     EXPECT_NE(nivoFindScreenButton("wireframe", "bottom"), nullptr)
         << "a finished kit in build mode shows the view options";
+}
+
+// The events a left-button drag across the view sends: a press, moves a
+// few milliseconds apart (the turn per event is limited by the time since
+// the last), a release.
+void leftDrag(int fromX, int fromY, int steps, int dx, int dy) {
+    AppEvent e = {};
+    e.type = APP_EVENT_MOUSE;
+    e.x = fromX, e.y = fromY, e.button = 1;
+    appHandleEvent(&e);
+    for (int i = 1; i <= steps; i++) {
+        platSleep(3);
+        e = {};
+        e.type = APP_EVENT_DRAG;
+        e.x = fromX + i * dx, e.y = fromY + i * dy, e.button = 1;
+        appHandleEvent(&e);
+    }
+    e = {};
+    e.type = APP_EVENT_MOUSE;
+    e.x = fromX + steps * dx, e.y = fromY + steps * dy;
+    appHandleEvent(&e);
+}
+
+void sendEvent(int type) {
+    AppEvent e = {};
+    e.type = type;
+    appHandleEvent(&e);
+}
+
+struct EndCase {
+    const char *name;
+    void (*end)(void);
+    int placesAgain; // the way out starts a part of its own
+};
+
+void PrintTo(const EndCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class PlacingEnds : public Game, public ::testing::WithParamInterface<EndCase> {};
+
+// A part scattered along x and y with the sticky x axis on, left without a
+// glue: nothing of its drag state may outlive it.
+TEST_P(PlacingEnds, TheDragModeGoesBackToRotateAndDragsTurnTheView) {
+    app.difficulty = 2;
+    appPartButton("big");
+    finishLoading();
+    ASSERT_EQ(app.part, rec("big"));
+    appTouchButton("stickyred");
+    ASSERT_EQ(app.dragMode, DRAG_MOVE_X);
+
+    GetParam().end();
+    EXPECT_EQ(app.dragMode, DRAG_ROTATE);
+    EXPECT_EQ(app.savedDragMode, DRAG_NONE);
+    if (GetParam().placesAgain) {
+        ASSERT_EQ(app.placing, 1);
+        ASSERT_NE(app.part, nullptr);
+        EXPECT_NE(app.part, app.root);
+        EXPECT_EQ(app.inPlace[0], 0) << "a new scatter";
+        EXPECT_EQ(app.inPlace[2], 1);
+    } else {
+        EXPECT_EQ(app.placing, 0);
+        for (int a = 0; a < 3; a++) {
+            EXPECT_EQ(app.inPlace[a], 0) << "axis " << a;
+            EXPECT_EQ(app.stickyButtons[a]->visible, 0) << "axis " << a;
+        }
+    }
+    finishLoading();
+
+    float before[16];
+    memcpy(before, nivoGetRotationMatrix(), sizeof before);
+    int sounds[4];
+    for (int e = SOUND_SELECT; e <= SOUND_INPLACE; e++) sounds[e] = appSoundCount(e);
+    for (int i = 0; i < 6; i++) leftDrag(400, 300, 20, i % 2 ? -4 : 4, 1);
+    float *after = nivoGetRotationMatrix();
+    float turned = 0;
+    for (int i = 0; i < 16; i++) turned += fabsf(after[i] - before[i]);
+    EXPECT_GT(turned, 0.1f) << "a left drag turns the view";
+    for (int e = SOUND_MOVED; e <= SOUND_INPLACE; e++)
+        EXPECT_EQ(appSoundCount(e), sounds[e]) << "no part moved, snapped or glued: effect " << e;
+    EXPECT_EQ(app.root->placed, 0);
+    EXPECT_FALSE(fileExists("falvane/saved_state.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, PlacingEnds,
+    ::testing::Values(EndCase{"restart", [] { appRestartButton("diff3"); }, 0},
+                      EndCase{"anotherAssembly", [] { appPartButton("wing"); }, 0},
+                      EndCase{"anotherPart", [] { appPartButton("half"); }, 1},
+                      EndCase{"theKit", [] { appPartButton("kit"); }, 0},
+                      EndCase{"modeSwitch", [] { appModeButton("paint"); }, 0},
+                      EndCase{"reload", [] { appReloadPart(); }, 1},
+                      EndCase{"restartGesture", [] { sendEvent(APP_EVENT_GESTURE_D); }, 0},
+                      EndCase{"sceneReset", [] { sendEvent(APP_EVENT_GESTURE_C); }, 0}),
+    [](const ::testing::TestParamInfo<EndCase> &i) { return std::string(i.param.name); });
+
+TEST_F(Game, AHeldHandleLosesItsSavedModeWhenPlacingEnds) {
+    app.difficulty = 2;
+    appPartButton("big");
+    appTouchButton("pan");
+    appTouchButton("red");
+    ASSERT_EQ(app.savedDragMode, DRAG_PAN);
+    appRestart();
+    EXPECT_EQ(app.dragMode, DRAG_ROTATE);
+    EXPECT_EQ(app.savedDragMode, DRAG_NONE) << "the release gives nothing back";
+}
+
+TEST_F(Game, WithNoPartBeingPlacedAnAxisDragDoesNothingAndTheRootIsNeverGlued) {
+    app.difficulty = 1;
+    appPartButton("big");
+    appRestart();
+    finishLoading();
+    ASSERT_EQ(app.part, app.root);
+    // The state an axis drag found after a restart: x out of place a half
+    // tolerance from home, the other axes in place, so that one more step
+    // would snap the last axis.
+    app.dragMode = DRAG_MOVE_X;
+    app.inPlace[0] = 0, app.inPlace[1] = app.inPlace[2] = 1;
+    float t = tolerance();
+    app.offset[0] = 0.5f * t;
+    int moved = appSoundCount(SOUND_MOVED), done = appSoundCount(SOUND_DONE);
+    appDragPart(app.partModel, -0.25f * t, 0, 0);
+    appDragPart(app.partModel, 3 * t, 0, 0);
+    EXPECT_EQ(app.offset[0], 0.5f * t) << "nothing moved";
+    EXPECT_EQ(app.inPlace[0], 0);
+    appGluePart(nullptr);
+    appGluePart("glue");
+    EXPECT_EQ(appSoundCount(SOUND_MOVED), moved);
+    EXPECT_EQ(appSoundCount(SOUND_DONE), done);
+    EXPECT_EQ(app.root->placed, 0);
+    EXPECT_FALSE(fileExists("falvane/saved_state.dat"));
+}
+
+// Gesture event 11 resets the scene: the renderer's reset brings its own
+// option defaults, and the application's view options must come after it.
+TEST_F(Game, TheSceneResetLeavesTheApplicationsViewOptions) {
+    Renderer *r = &app.renderer;
+    mdlSetWireframe(r, 1);
+    mdlSetShowBackFaces(r, 1);
+    mdlSetColors(r, 0);
+    app.viewOptions[0] = 1;
+    sendEvent(APP_EVENT_GESTURE_C);
+    EXPECT_EQ(openModels(), 0);
+    EXPECT_EQ(r->wireframe, 0);
+    EXPECT_EQ(r->showBackFaces, 0) << "back faces culled, unlike the renderer's default";
+    EXPECT_EQ(r->vertexColors, 1) << "point colours on, unlike the renderer's default";
+    EXPECT_EQ(r->textures, 1);
+    const int defaults[10] = {0, 1, 1, 1, 0, 1, 1, 0, 1, 1};
+    for (int i = 0; i < 10; i++) EXPECT_EQ(app.viewOptions[i], defaults[i]) << i;
 }
 
 // appInit as main calls it, with no arguments.

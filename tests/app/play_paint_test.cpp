@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +180,103 @@ INSTANTIATE_TEST_SUITE_P(Targets, PaintTarget,
                                            Refused{"sub/../../outside.tga"},
                                            Refused{"..\\outside.tga"}, Refused{"/tmp/outside.tga"},
                                            Refused{"C:outside.tga"}, Refused{""}));
+
+// Every regular file and link below a folder, with a hash of its bytes or
+// where it leads, to see that nothing in it changed.
+std::map<std::string, std::string> folderContents(const std::string &folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+        const fs::path &p = it->path();
+        if (fs::is_symlink(it->symlink_status()))
+            out[p.string()] = "-> " + fs::read_symlink(p).string();
+        else if (fs::is_regular_file(it->symlink_status()))
+            out[p.string()] = std::to_string(std::hash<std::string>{}(readText(p.string())));
+    }
+    return out;
+}
+
+// A kit whose folders lead elsewhere by links: "outside" and "falvane2" lie
+// beside the kit folder, and paint may write into neither.
+struct PaintLinks : ::testing::Test {
+    TestDir dir;
+    void SetUp() override {
+        writeTestKit(dir.path);
+        app.modelFolder = dir.path.c_str();
+        app.appFolder = dir.path.c_str();
+        std::string kit = dir.at("falvane");
+        makeDirs(dir.at("outside"));
+        makeDirs(dir.at("falvane2"));
+        makeDirs(kit + "/inner");
+        writeBytes(dir.at("outside/paint.tga"), tgaSolid(8, 8, 24, 1, 2, 3));
+        writeBytes(dir.at("falvane2/paint.tga"), tgaSolid(8, 8, 24, 4, 5, 6));
+        writeBytes(kit + "/inner/paint.tga", tgaSolid(8, 8, 24, 7, 8, 9));
+        link(dir.at("outside"), kit + "/sub");
+        link("../outside/paint.tga", kit + "/linked.tga");
+        link(dir.at("outside/none.tga"), kit + "/dangling.tga");
+        link(dir.at("falvane2"), kit + "/sibling");
+        link("inner", kit + "/alias");
+        link("inner/paint.tga", kit + "/aliased.tga");
+    }
+    void TearDown() override {
+        app.modelFolder = ".";
+        app.appFolder = ".";
+    }
+    static void link(const std::string &to, const std::string &at) {
+        ASSERT_EQ(symlink(to.c_str(), at.c_str()), 0) << at;
+    }
+};
+
+struct LinkCase {
+    const char *target;
+    const char *written; // the file that takes the copy, or null when refused
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os) {
+    *os << c.target;
+}
+
+class PaintThroughLinks : public PaintLinks, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(PaintThroughLinks, OnlyFilesWhoseRealPlaceIsInTheKitAreWritten) {
+    std::map<std::string, std::string> before[2] = {folderContents(dir.at("outside")),
+                                                    folderContents(dir.at("falvane2"))};
+    std::map<std::string, std::string> kitBefore = folderContents(dir.at("falvane"));
+    testing::internal::CaptureStdout();
+    int ok = appCopyImage("textures", "wood.tga", 0, GetParam().target);
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folderContents(dir.at("outside")), before[0]) << "nothing outside the kit changes";
+    EXPECT_EQ(folderContents(dir.at("falvane2")), before[1]);
+    if (!GetParam().written) {
+        EXPECT_EQ(ok, 0);
+        EXPECT_NE(console.find(std::string("Paint target refused (outside the kit folder): ") +
+                               GetParam().target + "\n"),
+                  std::string::npos)
+            << console;
+        EXPECT_EQ(console.find("Copying"), std::string::npos) << console;
+        EXPECT_EQ(folderContents(dir.at("falvane")), kitBefore) << "nothing in the kit either";
+        return;
+    }
+    EXPECT_EQ(ok, 1);
+    EXPECT_NE(console.find("Target " + dir.at("falvane/") + GetParam().target + "\n"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(readText(dir.at(GetParam().written)), readText(dir.at("falvane/textures/wood.tga")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PaintThroughLinks,
+    ::testing::Values(LinkCase{"sub/paint.tga", nullptr},     // a folder linked to outside
+                      LinkCase{"sub\\paint.tga", nullptr},    // the same, written the other way
+                      LinkCase{"sub/new.tga", nullptr},       // also for a file not there yet
+                      LinkCase{"linked.tga", nullptr},        // the file is a link to outside
+                      LinkCase{"dangling.tga", nullptr},      // a link to nothing yet
+                      LinkCase{"sibling/paint.tga", nullptr}, // "falvane2" is not in "falvane"
+                      LinkCase{"nofolder/paint.tga", nullptr},
+                      LinkCase{"inner/paint.tga", "falvane/inner/paint.tga"},
+                      LinkCase{"alias/paint.tga", "falvane/inner/paint.tga"},
+                      LinkCase{"aliased.tga", "falvane/aliased.tga"},
+                      LinkCase{"paint.tga", "falvane/paint.tga"}));
 
 TEST_F(Modes, FailedCopyLeavesTheTextureAndStillReports) {
     std::string before = readText(dir.at("falvane/paint.tga"));

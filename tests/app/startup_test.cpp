@@ -1,6 +1,10 @@
 #include "app/app.h"
+#include "app/frame.h"
+#include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -72,5 +76,30 @@ TEST(Paths, TooLongIsRefusedNotCut) {
     std::string fits(1000, 'f');
     EXPECT_EQ(std::string(appKitPath(fits.c_str())), "./falvane/" + fits);
 }
+
+class QuitSignal : public ::testing::TestWithParam<int> {};
+
+// The handler only notes the signal; the next event the program handles, as
+// frames come continuously, ends it as Esc does.
+TEST_P(QuitSignal, IsNotedAndTheNextEventEndsTheProgramWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int sig = GetParam();
+    EXPECT_EXIT(
+        {
+            appWatchQuitSignals();
+            if (appQuitRequested() != 0) exit(3);
+            raise(sig);
+            if (appQuitRequested() != sig) exit(4);
+            AppEvent e = {};
+            appHandleEvent(&e);
+            exit(5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,6 +135,71 @@ TEST_F(SavedState, KitTooLargeIsNotSavedAndOldFileStays) {
     EXPECT_NE(out.find("Progress not saved"), std::string::npos);
     EXPECT_EQ(file(), (std::vector<unsigned char>{1, 5, 2, 1, 1, 1, 0}));
 }
+
+// Ways in which the kit folder refuses a new state file, each with its
+// repair; every one works for root as well, whom permissions do not stop,
+// except the read-only folder, which is the common case for other users.
+struct SaveFailure {
+    const char *name;
+    void (*breakIt)(const std::string &kit); // before every save that is to fail
+    void (*repair)(const std::string &kit);
+};
+
+void PrintTo(const SaveFailure &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class FailingSaves : public SavedState, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(FailingSaves, SayTheFirstFailureAndTheRecoveryOnceAndKeepTheOldFile) {
+    if (strcmp(GetParam().name, "readOnlyFolder") == 0 && geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root; the other ways stand for it";
+    if (strcmp(GetParam().name, "fullDisk") == 0 && access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const std::vector<unsigned char> old = {1, 5, 2, 1, 1, 1, 0};
+    writeState(old);
+    rec("A1")->placed = rec("A2")->placed = rec("A")->placed = rec("B")->placed = 1;
+    app.difficulty = 2;
+    std::string kit = dir.at("falvane");
+    std::string path = kit + "/saved_state.dat";
+
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 2; i++) {
+        GetParam().breakIt(kit);
+        EXPECT_EQ(appSaveState(), 0) << "save " << i;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    GetParam().repair(kit);
+    EXPECT_EQ(out, "Cannot save progress to " + path + "\n") << "said once, at the first";
+    EXPECT_EQ(file(), old) << "the old file stays whole";
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(appSaveState(), 1);
+    EXPECT_EQ(appSaveState(), 1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Progress saved again to " + path + "\n") << "said once, when it works again";
+    EXPECT_EQ(file(), (std::vector<unsigned char>{1, 6, 2, 1, 1, 1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FailingSaves,
+    ::testing::Values(
+        // The temporary file cannot be made: its name is taken by a folder
+        // that is not empty, so it is not removed either.
+        SaveFailure{"noRoomForTheNewFile",
+                    [](const std::string &kit) { makeDirs(kit + "/saved_state.dat.tmp/keep"); },
+                    [](const std::string &kit) {
+                        std::filesystem::remove_all(kit + "/saved_state.dat.tmp");
+                    }},
+        // The new file is made, but its bytes do not fit on the disk.
+        SaveFailure{"fullDisk",
+                    [](const std::string &kit) {
+                        symlink("/dev/full", (kit + "/saved_state.dat.tmp").c_str());
+                    },
+                    [](const std::string &kit) { remove((kit + "/saved_state.dat.tmp").c_str()); }},
+        SaveFailure{"readOnlyFolder", [](const std::string &kit) { chmod(kit.c_str(), 0555); },
+                    [](const std::string &kit) { chmod(kit.c_str(), 0755); }}),
+    [](const ::testing::TestParamInfo<SaveFailure> &i) { return std::string(i.param.name); });
 
 TEST_F(SavedState, ClearPackUnpackWalkPostOrder) {
     rec("A2")->placed = 1;
