@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +138,41 @@ TEST_F(SavedState, KitTooLargeIsNotSavedAndOldFileStays) {
     EXPECT_EQ(file(), (std::vector<unsigned char>{1, 5, 2, 1, 1, 1, 0}));
 }
 
+// Limits the size of every file this process writes; past it a write fails
+// instead of raising SIGXFSZ. Pipes have no such limit, which is why the
+// console is read through one while a save is made to fail this way.
+void limitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, bytes == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Standard output through a pipe, from the start until stop() gives back
+// what was printed (less than a pipe holds).
+struct ConsolePipe {
+    int saved = -1, ends[2] = {-1, -1};
+    void start() {
+        fflush(stdout);
+        ASSERT_EQ(pipe(ends), 0);
+        saved = dup(1);
+        dup2(ends[1], 1);
+        close(ends[1]);
+    }
+    std::string stop() {
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        std::string out;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(ends[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+        close(ends[0]);
+        return out;
+    }
+};
+
 // Ways in which the kit folder refuses a new state file, each with its
 // repair; every one works for root as well, whom permissions do not stop,
 // except the read-only folder, which is the common case for other users.
@@ -154,8 +191,6 @@ class FailingSaves : public SavedState, public ::testing::WithParamInterface<Sav
 TEST_P(FailingSaves, SayTheFirstFailureAndTheRecoveryOnceAndKeepTheOldFile) {
     if (strcmp(GetParam().name, "readOnlyFolder") == 0 && geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root; the other ways stand for it";
-    if (strcmp(GetParam().name, "fullDisk") == 0 && access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
     const std::vector<unsigned char> old = {1, 5, 2, 1, 1, 1, 0};
     writeState(old);
     rec("A1")->placed = rec("A2")->placed = rec("A")->placed = rec("B")->placed = 1;
@@ -163,13 +198,14 @@ TEST_P(FailingSaves, SayTheFirstFailureAndTheRecoveryOnceAndKeepTheOldFile) {
     std::string kit = dir.at("falvane");
     std::string path = kit + "/saved_state.dat";
 
-    testing::internal::CaptureStdout();
+    ConsolePipe console;
+    console.start();
     for (int i = 0; i < 2; i++) {
         GetParam().breakIt(kit);
         EXPECT_EQ(appSaveState(), 0) << "save " << i;
     }
-    std::string out = testing::internal::GetCapturedStdout();
     GetParam().repair(kit);
+    std::string out = console.stop();
     EXPECT_EQ(out, "Cannot save progress to " + path + "\n") << "said once, at the first";
     EXPECT_EQ(file(), old) << "the old file stays whole";
 
@@ -191,12 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string &kit) {
                         std::filesystem::remove_all(kit + "/saved_state.dat.tmp");
                     }},
-        // The new file is made, but its bytes do not fit on the disk.
-        SaveFailure{"fullDisk",
-                    [](const std::string &kit) {
-                        symlink("/dev/full", (kit + "/saved_state.dat.tmp").c_str());
-                    },
-                    [](const std::string &kit) { remove((kit + "/saved_state.dat.tmp").c_str()); }},
+        // The new file is made, but its bytes do not fit: a file-size limit
+        // of 3 bytes stands for a full disk (the write fails with EFBIG).
+        SaveFailure{"fullDisk", [](const std::string &) { limitFileSize(3); },
+                    [](const std::string &) { limitFileSize(RLIM_INFINITY); }},
         SaveFailure{"readOnlyFolder", [](const std::string &kit) { chmod(kit.c_str(), 0555); },
                     [](const std::string &kit) { chmod(kit.c_str(), 0755); }}),
     [](const ::testing::TestParamInfo<SaveFailure> &i) { return std::string(i.param.name); });
