@@ -274,6 +274,8 @@ void nivoInputHook(InputEvent *event) {
         }
     }
 
+    // Without a handler there is no drag either: only clicks are resolved.
+    if (!nivoAppHandler) return;
     AppEvent out;
     memset(&out, 0, sizeof out);
     int scrolled = 0;
@@ -311,7 +313,6 @@ void nivoInputHook(InputEvent *event) {
         out.button = 0;
     }
 
-    if (!nivoAppHandler) return;
     if (scrolled)
         nivoSendDisplayEvent();
     else

@@ -6,6 +6,17 @@
 
 namespace {
 
+// Twenty buttons side by side along the bottom: wider than the window.
+Screen *wideScreen(ButtonAction action) {
+    Screen *wide = nivoCreateScreen("wide", 0, 0, 0, 0, 0);
+    for (int i = 0; i < 20; i++) {
+        char name[8];
+        snprintf(name, sizeof name, "p%d", i);
+        nivoCreateButton(wide, name, i * 64, 700, 0, 64, 64, nullptr, nullptr, action);
+    }
+    return wide;
+}
+
 struct Input : ::testing::Test {
     Screen *bar = nullptr;
     void SetUp() override {
@@ -89,12 +100,7 @@ TEST_F(Input, AnActOnPressButtonFiresOnThePressAndAgainOnTheClick) {
 
 TEST_F(Input, DraggingAWideScreenScrollsItAndRedraws) {
     resetToolkit();
-    Screen *wide = nivoCreateScreen("wide", 0, 0, 0, 0, 0);
-    for (int i = 0; i < 20; i++) {
-        char name[8];
-        snprintf(name, sizeof name, "p%d", i);
-        nivoCreateButton(wide, name, i * 64, 700, 0, 64, 64, nullptr, nullptr, recordAction);
-    }
+    Screen *wide = wideScreen(recordAction);
     ASSERT_EQ(wide->contentRight - wide->width, 266);
     inputPress(500, 720);
     inputMove(497, 720); // within the click distance: the application sees a drag
@@ -170,6 +176,17 @@ TEST_F(Input, GesturesBecomeTheirOwnEvents) {
     }
     EXPECT_EQ(nivoDrag.mouseButton, 0);
     EXPECT_EQ(actions(), (std::vector<std::string>{}));
+}
+
+TEST_F(Input, WithoutAHandlerADragScrollsNothing) {
+    Screen *wide = wideScreen(recordAction);
+    nivoAppHandler = nullptr;
+    inputPress(500, 720);
+    inputMove(400, 720);
+    inputMove(300, 720);
+    EXPECT_EQ(wide->scrollX, 0);
+    EXPECT_EQ(nivoDrag.dragged, 0);
+    EXPECT_TRUE(toolkitEvents.empty());
 }
 
 TEST_F(Input, NoHandlerStillResolvesClicks) {
