@@ -260,10 +260,12 @@ void nivoInputHook(InputEvent *event) {
         }
         nivoDrag.screen = nullptr;
         nivoDrag.dragged = 0;
+        nivoDrag.pressOnScreen = 0;
         if (event->state == 0) {
             nivoDrag.mouseButton = event->button;
             nivoDrag.screen = nivoScreenAt(event->x, event->y);
             if (nivoDrag.screen) {
+                nivoDrag.pressOnScreen = 1;
                 nivoDrag.startX = event->x;
                 nivoDrag.startY = event->y;
             }
@@ -288,12 +290,13 @@ void nivoInputHook(InputEvent *event) {
         } else {
             out.type = APP_EVENT_DRAG;
             out.button = nivoDrag.mouseButton;
-            if (!nivoDrag.dragged && nivoDrag.screen &&
+            if (!nivoDrag.dragged && nivoDrag.pressOnScreen &&
                 (abs(nivoDrag.startX - event->x) > NIVO_CLICK_SLOP ||
                  abs(nivoDrag.startY - event->y) > NIVO_CLICK_SLOP))
                 nivoDrag.dragged = 1;
             if (nivoDrag.dragged) {
-                // Content follows the pointer on both axes.
+                // Content follows the pointer on both axes; a deleted screen
+                // (null here) scrolls no more.
                 scrolled = nivoScrollScreen(nivoDrag.screen, nivoDrag.startX - event->x,
                                             nivoDrag.startY - event->y);
                 nivoDrag.startX = event->x;
