@@ -48,6 +48,29 @@ TEST_F(Fonts, ANameIsTriedAsAFileFirst) {
     EXPECT_FLOAT_EQ(nivoFonts[3].size, 24);
 }
 
+// The second path: the name plus ".ttf" in the font folders fontconfig lists,
+// at whatever depth below them; a family after that.
+TEST_F(Fonts, AFileNameLoadsFromTheSystemsFontFolders) {
+    const struct {
+        const char *name, *file;
+    } cases[] = {
+        {"LiberationSans-Regular", "/truetype/liberation2/LiberationSans-Regular.ttf"},
+        {"DejaVuSans", "/truetype/dejavu/DejaVuSans.ttf"}, // fonts-dejavu-core
+        {"Arial", "/LiberationSans-Regular.ttf"},          // a family
+    };
+    for (auto &c : cases) {
+        ASSERT_EQ(nivoLoadFont(6, c.name, 20), 1) << c.name;
+        EXPECT_TRUE(endsWith(nivoFonts[6].path, c.file)) << nivoFonts[6].path;
+        EXPECT_FLOAT_EQ(nivoFonts[6].size, 20);
+    }
+    // Names that would leave the folder they are joined to.
+    for (const char *name :
+         {"truetype/dejavu/DejaVuSans", "../dejavu/DejaVuSans", "../../fonts/truetype/dejavu"}) {
+        EXPECT_EQ(nivoLoadFont(6, name, 20), 0) << name;
+        EXPECT_EQ(nivoFonts[6].inUse, 0) << name;
+    }
+}
+
 TEST_F(Fonts, AnUnknownNameLeavesTheSlotFree) {
     EXPECT_EQ(nivoLoadFont(4, "No Such Font At All", 36), 0);
     EXPECT_EQ(nivoFonts[4].inUse, 0);
