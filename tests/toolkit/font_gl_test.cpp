@@ -1,5 +1,9 @@
 #include "tests/toolkit/gl_support.h"
 
+#include "tests/support/testfs.h"
+
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -69,6 +73,20 @@ TEST_F(Fonts, AFileNameLoadsFromTheSystemsFontFolders) {
         EXPECT_EQ(nivoLoadFont(6, name, 20), 0) << name;
         EXPECT_EQ(nivoFonts[6].inUse, 0) << name;
     }
+}
+
+// A folder or a pipe that happens to carry the name in the working folder is
+// not a font file: the lookup goes on to the system's folders.
+TEST_F(Fonts, OnlyARegularFileIsTakenAsThePath) {
+    TestDir dir;
+    InFolder inDir(dir.path);
+    ASSERT_FALSE(inDir.previous.empty());
+    makeDirs("LiberationSans-Regular");
+    ASSERT_EQ(mkfifo("DejaVuSans", 0600), 0);
+    EXPECT_EQ(nivoLoadFont(7, "LiberationSans-Regular", 20), 1);
+    EXPECT_TRUE(endsWith(nivoFonts[7].path, "/LiberationSans-Regular.ttf")) << nivoFonts[7].path;
+    EXPECT_EQ(nivoLoadFont(8, "DejaVuSans", 20), 1); // opening the pipe would never return
+    EXPECT_TRUE(endsWith(nivoFonts[8].path, "/DejaVuSans.ttf")) << nivoFonts[8].path;
 }
 
 TEST_F(Fonts, AnUnknownNameLeavesTheSlotFree) {
