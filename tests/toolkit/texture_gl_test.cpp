@@ -2,6 +2,7 @@
 
 #include "tests/support/testfs.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -105,6 +106,32 @@ TEST_F(Textures, KeyComponentsAreTruncatedToBytes) {
     nivoCloseTGA(source);
     nivoCloseTGA(copy);
     nivoCloseTGA(again);
+}
+
+// Keys outside 0..1, infinite or not a number: clamped, NaN as 0.
+TEST_F(Textures, KeyComponentsOutsideZeroToOneAreClamped) {
+    std::string path =
+        image("three.tga", 3, 1, {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 255, 255});
+    int source = nivoOpenTGA(path.c_str());
+    ASSERT_GT(source, 0);
+    const float nan = NAN, inf = INFINITY;
+    const struct {
+        float r, g, b;
+        int keyed; // the pixel made transparent, -1 for none
+    } cases[] = {
+        {-1, -0.5f, -1e30f, 0}, {2, 1.5f, 1e30f, 1}, {nan, nan, nan, 0},
+        {inf, -inf, inf, 2},    {nan, 0, 1, -1},     {1.0001f, -0.0f, 256, 2},
+    };
+    for (auto &c : cases) {
+        int copy = nivoSetInvisibleColorTGA(source, c.r, c.g, c.b);
+        TextureEntry *e = nivoFindTexture(copy);
+        ASSERT_NE(e, nullptr);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(e->pixels[i * 4 + 3], i == c.keyed ? 0 : 255)
+                << c.r << " " << c.g << " " << c.b << " pixel " << i;
+        nivoCloseTGA(copy);
+    }
+    nivoCloseTGA(source);
 }
 
 // Four stripes of 16 texels: red, green, blue, white.
