@@ -91,6 +91,12 @@ void nivoSetFullScreen(int on) {
         if (!nivoWindow.fullScreen) {
             nivoWindow.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
             nivoWindow.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+            // Without a window manager freeglut makes full screen by moving
+            // the window to minus its present position (meant to take off
+            // a frame), so a centred window would end up partly off the
+            // screen. From the origin that move is none. Not while full
+            // screen already: any move leaves full screen.
+            glutPositionWindow(0, 0);
         }
         nivoWindow.fullScreen = 1;
         glutFullScreen();
