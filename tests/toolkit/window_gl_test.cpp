@@ -185,6 +185,25 @@ TEST_F(ToolkitWindow, FullScreenCoversTheScreenFromItsCornerEveryTime) {
     }
 }
 
+// Asked for full screen while in it, the toolkit still remembers the window
+// it had before, and leaving gives that back.
+TEST_F(ToolkitWindow, ASecondFullScreenRequestKeepsTheWindowToGoBackTo) {
+    enterFullScreen();
+    ASSERT_TRUE(sizeIs(targetW, targetH));
+    nivoSetFullScreen(1);
+    pumpEvents(200);
+    EXPECT_TRUE(sizeIs(targetW, targetH));
+    EXPECT_EQ(glutGet(GLUT_FULL_SCREEN), 1);
+    EXPECT_EQ(nivoWindow.fullScreen, 1);
+    EXPECT_EQ(nivoWindow.windowedWidth, GL_TEST_WIDTH);
+    EXPECT_EQ(nivoWindow.windowedHeight, GL_TEST_HEIGHT);
+    nivoSetFullScreen(0);
+    resizeAndWait(GL_TEST_WIDTH, GL_TEST_HEIGHT);
+    EXPECT_TRUE(centred());
+    EXPECT_EQ(nivoWindow.windowedWidth, GL_TEST_WIDTH);
+    EXPECT_EQ(nivoWindow.windowedHeight, GL_TEST_HEIGHT);
+}
+
 TEST_F(ToolkitWindow, DisplayAndIdleAskForFrames) {
     nivoGlutDisplay();
     nivoGlutIdle();
