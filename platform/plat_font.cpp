@@ -2,7 +2,49 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+
+// A name that could reach outside the folder it is looked up in.
+static int escapesFolder(const char *name) {
+    return !name || !name[0] || strchr(name, '/') || strstr(name, "..");
+}
+
+// One stat per folder, and only a regular file is taken: a folder, a pipe or
+// a device of that name is passed over (opening a pipe would wait forever).
+static int fontInFolder(const char *folder, const char *name, char *pathOut, int pathSize) {
+    if (!folder) return 0;
+    int length = snprintf(pathOut, (size_t)pathSize, "%s/%s.ttf", folder, name);
+    struct stat info;
+    if (length >= 0 && length < pathSize && stat(pathOut, &info) == 0 && S_ISREG(info.st_mode))
+        return 1;
+    pathOut[0] = 0;
+    return 0;
+}
+
+int platFindFontInFolders(const char *name, const char *const *folders, int folderCount,
+                          char *pathOut, int pathSize) {
+    if (!pathOut || pathSize < 1) return 0;
+    pathOut[0] = 0;
+    if (escapesFolder(name) || !folders) return 0;
+    for (int i = 0; i < folderCount; i++)
+        if (fontInFolder(folders[i], name, pathOut, pathSize)) return 1;
+    return 0;
+}
+
+int platFindSystemFontFile(const char *name, char *pathOut, int pathSize) {
+    if (!pathOut || pathSize < 1) return 0;
+    pathOut[0] = 0;
+    if (escapesFolder(name)) return 0;
+    FcStrList *folders = FcConfigGetFontDirs(nullptr);
+    if (!folders) return 0;
+    int found = 0;
+    for (FcChar8 *folder; !found && (folder = FcStrListNext(folders));)
+        found = fontInFolder((const char *)folder, name, pathOut, pathSize);
+    FcStrListDone(folders);
+    return found;
+}
 
 // The family values that fontconfig binds strongly to the request are the
 // request itself and the aliases its configuration declares equivalent; the

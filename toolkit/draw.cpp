@@ -122,12 +122,17 @@ void nivoAnimateButtonList(Button *first) {
     for (Button *b = first; b; b = b->next) nivoSlideButton(b, nivoButtonElapsed(b));
 }
 
-double nivoButtonElapsed(Button *button) {
+double nivoButtonElapsedAt(Button *button, double now) {
     if (!button) return 0;
+    // A double: the clock counts from the system's start, and after a week a
+    // float of it steps by 64 ms, more than a frame.
     double previous = button->lastTime;
-    double now = nivoGetTime();
     button->lastTime = now;
     return previous == 0 ? 0 : now - previous;
+}
+
+double nivoButtonElapsed(Button *button) {
+    return button ? nivoButtonElapsedAt(button, nivoGetTime()) : 0;
 }
 
 double nivoGetTime(void) {

@@ -20,6 +20,8 @@ void nivoAnimateButtonList(struct Button *first);
 void nivoSlideButton(struct Button *button, double elapsed);
 // Milliseconds since the button's previous animation step; 0 for its first.
 double nivoButtonElapsed(struct Button *button);
+// The same for a step at the time now (milliseconds of nivoGetTime's clock).
+double nivoButtonElapsedAt(struct Button *button, double now);
 // The scroll offset that drawing and hit tests apply to scrolling buttons.
 void nivoSetScrollOffset(int x, int y);
 // Milliseconds of a clock that only grows.

@@ -28,6 +28,23 @@ int nivoPathExists(const char *path) {
     return path && stat(path, &info) == 0;
 }
 
+// Only a regular file is handed to FreeType: a folder cannot be a font, and
+// opening a pipe of that name would wait forever.
+static int isRegularFile(const char *path) {
+    struct stat info;
+    return path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The name as a path, then as a file name in the system's font folders, then
+// as a family that fontconfig resolves (so "Arial" finds Liberation Sans).
+static int findFontFile(const char *name, char *path, int size) {
+    if (isRegularFile(name)) {
+        nivoStrCopyN(name, path, (size_t)size);
+        return 1;
+    }
+    return platFindSystemFontFile(name, path, size) || platFindFontFile(name, path, size);
+}
+
 static FontSlot *slotAt(int slot) {
     return slot >= 0 && slot < NIVO_FONT_SLOTS ? &nivoFonts[slot] : nullptr;
 }
@@ -173,10 +190,7 @@ int nivoFontLoad(int slot, const char *name, int size) {
     if (f->inUse) nivoFontFree(slot);
     if (!name || strlen(name) > NIVO_FONT_NAME_MAX) return 0;
     char path[NIVO_FONT_PATH_SIZE];
-    if (nivoPathExists(name))
-        nivoStrCopyN(name, path, sizeof path);
-    else if (!platFindFontFile(name, path, sizeof path))
-        return 0;
+    if (!findFontFile(name, path, (int)sizeof path)) return 0;
     FTGLfont *font = ftglCreateCustomFont(path, f, makeGlyph);
     if (!font) {
         f->font = nullptr;

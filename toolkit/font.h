@@ -1,7 +1,8 @@
 // font: the toolkit's TrueType text through FTGL's texture-mapped glyphs: a
 // table of 13 font slots, finding a font file by name, and drawing and
 // measuring a text at a position with an alignment. A name is tried as a file
-// first, then as a family that the platform's font configuration resolves.
+// first, then as a file name (with ".ttf") in the system's font folders, then
+// as a family that the platform's font configuration resolves.
 // Glyph images live in OpenGL alpha textures ("pages") of 128 x 128 texels
 // that this module allocates and fills glyph by glyph, whatever the number
 // and size of the glyphs.

@@ -375,7 +375,7 @@ Button *nivoButtonAt(int x, int y) {
         for (Button *b = s->buttons; b; b = b->next)
             if (nivoButtonHit(b, x, y, &best)) found = b;
     }
-    nivoSetScrollOffset(0, 0);
+    // The offset stays the last visible screen's; drawing sets its own.
     return found;
 }
 

@@ -136,7 +136,8 @@ Screen *nivoScreenAt(int x, int y);
 // offset) at a depth of at most *bestDepth, which then becomes its depth.
 int nivoButtonHit(Button *button, int x, int y, int *bestDepth);
 // The front-most visible button under the point on any visible screen; of
-// equal depths the later one.
+// equal depths the later one. Leaves the current scroll offset at the last
+// visible screen's.
 Button *nivoButtonAt(int x, int y);
 int nivoFreeButton(Button *button);
 int nivoFreeButtonList(Button *first);

@@ -112,11 +112,19 @@ int nivoOpenTGA(const char *file) {
     return (int)name;
 }
 
+// A component scaled to a byte and truncated (0.5 gives 127). Outside 0..1
+// it would not fit one, so it is clamped there first, and one that is not a
+// number counts as 0.
+static unsigned char keyByte(float component) {
+    if (!(component > 0)) return 0;
+    if (component >= 1) return 255;
+    return (unsigned char)(component * 255.0f);
+}
+
 int nivoSetInvisibleColorTGA(int id, float r, float g, float b) {
     TextureEntry *source = entryFor(id, 1, "nivoSetInvisibleColorTGA");
     if (!source) return 0;
-    unsigned char key[3] = {(unsigned char)(r * 255.0f), (unsigned char)(g * 255.0f),
-                            (unsigned char)(b * 255.0f)};
+    unsigned char key[3] = {keyByte(r), keyByte(g), keyByte(b)};
     size_t count = (size_t)source->width * (size_t)source->height;
     unsigned char *pixels = (unsigned char *)nivoMalloc(count * 4);
     // A source that is itself a keyed copy is read as RGBA and keeps its

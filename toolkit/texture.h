@@ -34,8 +34,10 @@ extern int nivoErrorFlag;
 int nivoOpenTGA(const char *file);
 // Deletes the texture and its pixels. 1, or 0.
 int nivoCloseTGA(int id);
-// A new RGBA texture copied from an RGB one in which the colour (components
-// 0..1, truncated to bytes) is fully transparent. The source stays. New id, or 0.
+// A new RGBA texture copied from another in which the colour (components
+// 0..1, truncated to bytes; others clamped to 0..1, NaN taken as 0) is fully
+// transparent. An RGBA source keeps its own transparency. The source stays.
+// New id, or 0.
 int nivoSetInvisibleColorTGA(int id, float r, float g, float b);
 TextureEntry *nivoFindTexture(int id);
 // (Re)uploads the entry's pixels to its GL texture. 1, or 0.

@@ -91,6 +91,12 @@ void nivoSetFullScreen(int on) {
         if (!nivoWindow.fullScreen) {
             nivoWindow.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
             nivoWindow.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+            // Without a window manager freeglut makes full screen by moving
+            // the window to minus its present position (meant to take off
+            // a frame), so a centred window would end up partly off the
+            // screen. From the origin that move is none. Not while full
+            // screen already: any move leaves full screen.
+            glutPositionWindow(0, 0);
         }
         nivoWindow.fullScreen = 1;
         glutFullScreen();
@@ -260,10 +266,12 @@ void nivoInputHook(InputEvent *event) {
         }
         nivoDrag.screen = nullptr;
         nivoDrag.dragged = 0;
+        nivoDrag.pressOnScreen = 0;
         if (event->state == 0) {
             nivoDrag.mouseButton = event->button;
             nivoDrag.screen = nivoScreenAt(event->x, event->y);
             if (nivoDrag.screen) {
+                nivoDrag.pressOnScreen = 1;
                 nivoDrag.startX = event->x;
                 nivoDrag.startY = event->y;
             }
@@ -274,6 +282,8 @@ void nivoInputHook(InputEvent *event) {
         }
     }
 
+    // Without a handler there is no drag either: only clicks are resolved.
+    if (!nivoAppHandler) return;
     AppEvent out;
     memset(&out, 0, sizeof out);
     int scrolled = 0;
@@ -286,12 +296,13 @@ void nivoInputHook(InputEvent *event) {
         } else {
             out.type = APP_EVENT_DRAG;
             out.button = nivoDrag.mouseButton;
-            if (!nivoDrag.dragged && nivoDrag.screen &&
+            if (!nivoDrag.dragged && nivoDrag.pressOnScreen &&
                 (abs(nivoDrag.startX - event->x) > NIVO_CLICK_SLOP ||
                  abs(nivoDrag.startY - event->y) > NIVO_CLICK_SLOP))
                 nivoDrag.dragged = 1;
             if (nivoDrag.dragged) {
-                // Content follows the pointer on both axes.
+                // Content follows the pointer on both axes; a deleted screen
+                // (null here) scrolls no more.
                 scrolled = nivoScrollScreen(nivoDrag.screen, nivoDrag.startX - event->x,
                                             nivoDrag.startY - event->y);
                 nivoDrag.startX = event->x;
@@ -311,7 +322,6 @@ void nivoInputHook(InputEvent *event) {
         out.button = 0;
     }
 
-    if (!nivoAppHandler) return;
     if (scrolled)
         nivoSendDisplayEvent();
     else

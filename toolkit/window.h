@@ -67,6 +67,10 @@ typedef struct DragState {
     int startX, startY;    // the press, then the last scroll step
     int dragged;           // 1 once the pointer moved more than 5 pixels
     int mouseButton;       // the held button as in InputEvent.button; 0 none
+    // 1 when the press lay on a screen, kept when that screen is deleted: a
+    // long move is still a drag, not a click on whatever lies under the
+    // release.
+    int pressOnScreen;
 } DragState;
 
 extern WindowHooks nivoWindow;

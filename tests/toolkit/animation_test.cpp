@@ -77,6 +77,31 @@ TEST(SlideIn, AStepShrinksTheOffsetAndSnapsNearZero) {
     }
 }
 
+// The clock counts from the system's start. After a week of it a float
+// would hold the previous step's time only to 64 ms, so a short frame would
+// move a button by nothing or by several frames' worth.
+TEST(SlideIn, StepsAfterAWeekOfUptimeMoveByTheirOwnTime) {
+    const double week = 7 * 24 * 3600 * 1000.0;
+    const struct {
+        double start, dt;
+        float expected;
+    } cases[] = {
+        {week + 5, 20, 90},
+        {week + 40, 30, 85},
+        {2 * week + 17, 10, 95},
+        {4294967296.0 + 3, 40, 80}, // past the 32-bit counter's wrap
+    };
+    for (auto &c : cases) {
+        Button b = button(100, -100, 0.5f);
+        EXPECT_EQ(nivoButtonElapsedAt(&b, c.start), 0);
+        double elapsed = nivoButtonElapsedAt(&b, c.start + c.dt);
+        EXPECT_EQ(elapsed, c.dt) << c.start;
+        nivoSlideButton(&b, elapsed);
+        EXPECT_FLOAT_EQ(b.slideX, c.expected) << c.start;
+        EXPECT_FLOAT_EQ(b.slideY, -c.expected) << c.start;
+    }
+}
+
 TEST(SlideIn, TheFirstStepAfterASlideInDoesNotMove) {
     resetToolkit();
     Screen *s = nivoCreateScreen("s", 0, 0, 0, 0, 0);

@@ -1,5 +1,9 @@
 #include "tests/toolkit/gl_support.h"
 
+#include "tests/support/testfs.h"
+
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -46,6 +50,43 @@ TEST_F(Fonts, ANameIsTriedAsAFileFirst) {
     EXPECT_EQ(nivoLoadFont(3, file.c_str(), 24), 1);
     EXPECT_EQ(std::string(nivoFonts[3].path), file);
     EXPECT_FLOAT_EQ(nivoFonts[3].size, 24);
+}
+
+// The second path: the name plus ".ttf" in the font folders fontconfig lists,
+// at whatever depth below them; a family after that.
+TEST_F(Fonts, AFileNameLoadsFromTheSystemsFontFolders) {
+    const struct {
+        const char *name, *file;
+    } cases[] = {
+        {"LiberationSans-Regular", "/truetype/liberation2/LiberationSans-Regular.ttf"},
+        {"DejaVuSans", "/truetype/dejavu/DejaVuSans.ttf"}, // fonts-dejavu-core
+        {"Arial", "/LiberationSans-Regular.ttf"},          // a family
+    };
+    for (auto &c : cases) {
+        ASSERT_EQ(nivoLoadFont(6, c.name, 20), 1) << c.name;
+        EXPECT_TRUE(endsWith(nivoFonts[6].path, c.file)) << nivoFonts[6].path;
+        EXPECT_FLOAT_EQ(nivoFonts[6].size, 20);
+    }
+    // Names that would leave the folder they are joined to.
+    for (const char *name :
+         {"truetype/dejavu/DejaVuSans", "../dejavu/DejaVuSans", "../../fonts/truetype/dejavu"}) {
+        EXPECT_EQ(nivoLoadFont(6, name, 20), 0) << name;
+        EXPECT_EQ(nivoFonts[6].inUse, 0) << name;
+    }
+}
+
+// A folder or a pipe that happens to carry the name in the working folder is
+// not a font file: the lookup goes on to the system's folders.
+TEST_F(Fonts, OnlyARegularFileIsTakenAsThePath) {
+    TestDir dir;
+    InFolder inDir(dir.path);
+    ASSERT_FALSE(inDir.previous.empty());
+    makeDirs("LiberationSans-Regular");
+    ASSERT_EQ(mkfifo("DejaVuSans", 0600), 0);
+    EXPECT_EQ(nivoLoadFont(7, "LiberationSans-Regular", 20), 1);
+    EXPECT_TRUE(endsWith(nivoFonts[7].path, "/LiberationSans-Regular.ttf")) << nivoFonts[7].path;
+    EXPECT_EQ(nivoLoadFont(8, "DejaVuSans", 20), 1); // opening the pipe would never return
+    EXPECT_TRUE(endsWith(nivoFonts[8].path, "/DejaVuSans.ttf")) << nivoFonts[8].path;
 }
 
 TEST_F(Fonts, AnUnknownNameLeavesTheSlotFree) {

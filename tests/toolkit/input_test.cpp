@@ -6,6 +6,17 @@
 
 namespace {
 
+// Twenty buttons side by side along the bottom: wider than the window.
+Screen *wideScreen(ButtonAction action) {
+    Screen *wide = nivoCreateScreen("wide", 0, 0, 0, 0, 0);
+    for (int i = 0; i < 20; i++) {
+        char name[8];
+        snprintf(name, sizeof name, "p%d", i);
+        nivoCreateButton(wide, name, i * 64, 700, 0, 64, 64, nullptr, nullptr, action);
+    }
+    return wide;
+}
+
 struct Input : ::testing::Test {
     Screen *bar = nullptr;
     void SetUp() override {
@@ -89,12 +100,7 @@ TEST_F(Input, AnActOnPressButtonFiresOnThePressAndAgainOnTheClick) {
 
 TEST_F(Input, DraggingAWideScreenScrollsItAndRedraws) {
     resetToolkit();
-    Screen *wide = nivoCreateScreen("wide", 0, 0, 0, 0, 0);
-    for (int i = 0; i < 20; i++) {
-        char name[8];
-        snprintf(name, sizeof name, "p%d", i);
-        nivoCreateButton(wide, name, i * 64, 700, 0, 64, 64, nullptr, nullptr, recordAction);
-    }
+    Screen *wide = wideScreen(recordAction);
     ASSERT_EQ(wide->contentRight - wide->width, 266);
     inputPress(500, 720);
     inputMove(497, 720); // within the click distance: the application sees a drag
@@ -172,6 +178,17 @@ TEST_F(Input, GesturesBecomeTheirOwnEvents) {
     EXPECT_EQ(actions(), (std::vector<std::string>{}));
 }
 
+TEST_F(Input, WithoutAHandlerADragScrollsNothing) {
+    Screen *wide = wideScreen(recordAction);
+    nivoAppHandler = nullptr;
+    inputPress(500, 720);
+    inputMove(400, 720);
+    inputMove(300, 720);
+    EXPECT_EQ(wide->scrollX, 0);
+    EXPECT_EQ(nivoDrag.dragged, 0);
+    EXPECT_TRUE(toolkitEvents.empty());
+}
+
 TEST_F(Input, NoHandlerStillResolvesClicks) {
     nivoAppHandler = nullptr;
     inputPress(110, 610);
@@ -180,31 +197,36 @@ TEST_F(Input, NoHandlerStillResolvesClicks) {
     EXPECT_EQ(toolkitLog, (std::vector<std::string>{"action go"}));
 }
 
-// The application rebuilds its screens while the button is held: the drag
-// must leave the deleted screen alone and scroll no other.
+// The application rebuilds its screens while the button is held (a reshape):
+// the drag must leave the deleted screen alone, scroll no other, and stay a
+// drag, so that the release presses nothing. The screen may go before the
+// pointer has moved the click distance, or after.
 TEST_F(Input, ADragForgetsAScreenDeletedUnderIt) {
+    for (int movedBefore : {0, 3, 50}) {
+        resetToolkit();
+        wideScreen(recordAction);
+        inputPress(500, 720);
+        if (movedBefore) inputMove(500 - movedBefore, 720);
+        ASSERT_EQ(nivoFindScreen("wide")->scrollX, movedBefore > 5 ? movedBefore : 0);
+        nivoDeleteScreen("wide");
+        EXPECT_EQ(nivoDrag.screen, nullptr);
+        Screen *rebuilt = wideScreen(recordAction);
+        inputMove(300, 720);
+        EXPECT_EQ(rebuilt->scrollX, 0) << movedBefore;
+        EXPECT_EQ(eventText(toolkitEvents.back()), "event 1 300 720 1") << movedBefore;
+        inputRelease(300, 720); // over "p4"
+        EXPECT_EQ(actions(), (std::vector<std::string>{})) << movedBefore;
+        EXPECT_EQ(nivoDrag.mouseButton, 0);
+    }
+    // Deleted and not moved past the click distance, it is still a click.
     resetToolkit();
-    auto build = []() {
-        Screen *wide = nivoCreateScreen("wide", 0, 0, 0, 0, 0);
-        for (int i = 0; i < 20; i++) {
-            char name[8];
-            snprintf(name, sizeof name, "p%d", i);
-            nivoCreateButton(wide, name, i * 64, 700, 0, 64, 64, nullptr, nullptr, nullptr);
-        }
-        return wide;
-    };
-    build();
+    wideScreen(recordAction);
     inputPress(500, 720);
-    inputMove(450, 720);
-    ASSERT_EQ(nivoFindScreen("wide")->scrollX, 50);
     nivoDeleteScreen("wide");
-    EXPECT_EQ(nivoDrag.screen, nullptr);
-    Screen *rebuilt = build();
-    inputMove(300, 720);
-    EXPECT_EQ(rebuilt->scrollX, 0);
-    EXPECT_EQ(eventText(toolkitEvents.back()), "event 1 300 720 1");
-    inputRelease(300, 720); // still a drag: nothing is pressed
-    EXPECT_EQ(nivoDrag.mouseButton, 0);
+    wideScreen(recordAction);
+    inputMove(504, 720);
+    inputRelease(504, 720);
+    EXPECT_EQ(actions(), (std::vector<std::string>{"action p7"}));
 }
 
 TEST_F(Input, AnActOnPressActionMayDeleteTheScreenUnderThePress) {

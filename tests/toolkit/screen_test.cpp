@@ -312,7 +312,27 @@ TEST_F(Screens, HitTestsFollowTheScreensScroll) {
     EXPECT_EQ(nivoButtonAt(310, 110), nullptr);
     // The whole screen's offset applies, to a fixed button too.
     EXPECT_EQ(nivoButtonAt(410, 110), fixed);
-    EXPECT_EQ(nivoView.scrollX, 0);
+}
+
+TEST_F(Screens, AHitTestLeavesTheLastVisibleScreensOffset) {
+    Screen *a = nivoCreateScreen("a", 0, 0, 0, 0, 0);
+    Screen *b = nivoCreateScreen("b", 0, 0, 0, 0, 0);
+    Screen *hidden = nivoCreateScreen("hidden", 0, 0, 0, 0, 0);
+    a->scrollX = 200;
+    b->scrollX = 30;
+    b->scrollY = 4;
+    hidden->scrollX = 99;
+    nivoShowScreen(hidden, 0);
+    nivoButtonAt(10, 10);
+    EXPECT_EQ(nivoView.scrollX, 30);
+    EXPECT_EQ(nivoView.scrollY, 4);
+    // With no screen shown the offset is not touched.
+    nivoShowScreen(a, 0);
+    nivoShowScreen(b, 0);
+    nivoSetScrollOffset(7, 8);
+    nivoButtonAt(10, 10);
+    EXPECT_EQ(nivoView.scrollX, 7);
+    EXPECT_EQ(nivoView.scrollY, 8);
 }
 
 TEST_F(Screens, AnImageInFrontTakesTheClick) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/testfs.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -105,6 +106,76 @@ TEST_F(Textures, KeyComponentsAreTruncatedToBytes) {
     nivoCloseTGA(source);
     nivoCloseTGA(copy);
     nivoCloseTGA(again);
+}
+
+// Keys outside 0..1, infinite or not a number: clamped, NaN as 0.
+TEST_F(Textures, KeyComponentsOutsideZeroToOneAreClamped) {
+    std::string path =
+        image("three.tga", 3, 1, {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 255, 255});
+    int source = nivoOpenTGA(path.c_str());
+    ASSERT_GT(source, 0);
+    const float nan = NAN, inf = INFINITY;
+    const struct {
+        float r, g, b;
+        int keyed; // the pixel made transparent, -1 for none
+    } cases[] = {
+        {-1, -0.5f, -1e30f, 0}, {2, 1.5f, 1e30f, 1}, {nan, nan, nan, 0},
+        {inf, -inf, inf, 2},    {nan, 0, 1, -1},     {1.0001f, -0.0f, 256, 2},
+    };
+    for (auto &c : cases) {
+        int copy = nivoSetInvisibleColorTGA(source, c.r, c.g, c.b);
+        TextureEntry *e = nivoFindTexture(copy);
+        ASSERT_NE(e, nullptr);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(e->pixels[i * 4 + 3], i == c.keyed ? 0 : 255)
+                << c.r << " " << c.g << " " << c.b << " pixel " << i;
+        nivoCloseTGA(copy);
+    }
+    nivoCloseTGA(source);
+}
+
+// Four stripes of 16 texels: red, green, blue, white.
+std::vector<unsigned char> stripes() {
+    const unsigned char colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const unsigned char *c = colours[x / 16];
+            rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
+        }
+    return rgba;
+}
+
+// A keyed copy is RGBA: keying it again reads 4 bytes a pixel and keeps the
+// pixels already transparent, so a button keyed twice loses both colours
+// and keeps the rest of its image.
+TEST_F(Textures, KeyingAKeyedCopyKeepsItsImageAndTransparency) {
+    Screen *s = nivoCreateScreen("s", 0, 0, 0, 0, 0);
+    Button *b = nivoCreateImage(s, "b", 100, 50, 0, 64, 64,
+                                image("stripes.tga", 64, 64, stripes()).c_str());
+    nivoSetButtonInvisibleColor(b, 1, 0, 0);
+    nivoSetButtonInvisibleColor(b, 0, 1, 0);
+    TextureEntry *e = nivoFindTexture(b->image);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->hasAlpha, 1);
+    const unsigned char expected[4][4] = {
+        {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int y : {0, 63})
+        for (int x = 0; x < 64; x++)
+            EXPECT_EQ(memcmp(e->pixels + (y * 64 + x) * 4, expected[x / 16], 4), 0)
+                << x << "," << y;
+    std::vector<unsigned char> uploaded(64 * 64 * 4);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)b->image);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+    EXPECT_EQ(memcmp(uploaded.data(), e->pixels, uploaded.size()), 0);
+    // Drawn over grey: the two keyed stripes show the grey.
+    drawFrame(0.5f, 0.5f, 0.5f);
+    const int grey = 128;
+    EXPECT_TRUE(near(pixelAt(108, 80), grey, grey, grey));
+    EXPECT_TRUE(near(pixelAt(124, 80), grey, grey, grey));
+    EXPECT_TRUE(near(pixelAt(140, 80), 0, 0, 255));
+    EXPECT_TRUE(near(pixelAt(156, 80), 255, 255, 255));
 }
 
 TEST_F(Textures, ClosingRemovesTheTexture) {

@@ -1,6 +1,7 @@
 #include "tests/toolkit/toolkit_support.h"
 
 #include <string.h>
+#include <unistd.h>
 
 std::vector<std::string> toolkitLog;
 std::vector<AppEvent> toolkitEvents;
@@ -53,4 +54,19 @@ void inputMove(int x, int y) {
 }
 void inputKey(int key, int x, int y) {
     nivoGlutSpecial(key, x, y);
+}
+
+bool endsWith(const std::string &text, const std::string &end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+InFolder::InFolder(const std::string &folder) {
+    char here[4096];
+    if (getcwd(here, sizeof here)) previous = here;
+    if (chdir(folder.c_str()) != 0) previous.clear();
+}
+
+InFolder::~InFolder() {
+    if (!previous.empty() && chdir(previous.c_str()) != 0) previous.clear();
 }

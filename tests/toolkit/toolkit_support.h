@@ -1,6 +1,6 @@
 // toolkit_support: what the toolkit's tests share: putting the toolkit's
-// state back between tests, and recording the application events and the
-// button actions in the order they happen.
+// state back between tests, recording the application events and the
+// button actions in the order they happen, and working in another folder.
 // Needs: toolkit, GoogleTest.
 #pragma once
 
@@ -29,3 +29,14 @@ void inputMove(int x, int y);
 void inputKey(int key, int x = 0, int y = 0);
 
 std::string eventText(const AppEvent &e);
+
+bool endsWith(const std::string &text, const std::string &end);
+
+// Works in the folder until it goes out of scope, then back where it was.
+struct InFolder {
+    std::string previous;
+    explicit InFolder(const std::string &folder);
+    ~InFolder();
+    InFolder(const InFolder &) = delete;
+    InFolder &operator=(const InFolder &) = delete;
+};

@@ -1,4 +1,5 @@
 #include "tests/toolkit/gl_support.h"
+#include "tests/toolkit/xwindow_support.h"
 
 #include "platform/plat_time.h"
 
@@ -132,6 +133,75 @@ TEST_F(ToolkitWindow, LeavingFullScreenRestoresTheWindowedSize) {
     EXPECT_EQ(nivoWindow.windowedWidth, GL_TEST_WIDTH);
     EXPECT_EQ(glutGet(GLUT_WINDOW_X), (screenW - GL_TEST_WIDTH) / 2);
     EXPECT_EQ(glutGet(GLUT_WINDOW_Y), (screenH - GL_TEST_HEIGHT) / 2);
+}
+
+bool atOrigin() {
+    int x = -1, y = -1;
+    xWindowOnScreen(&x, &y);
+    return x == 0 && y == 0 && glutGet(GLUT_WINDOW_X) == 0 && glutGet(GLUT_WINDOW_Y) == 0;
+}
+
+bool fullScreenAtOrigin() {
+    return reachedTarget() && atOrigin();
+}
+
+void enterFullScreen() {
+    targetW = glutGet(GLUT_SCREEN_WIDTH);
+    targetH = glutGet(GLUT_SCREEN_HEIGHT);
+    toolkitEvents.clear();
+    nivoSetFullScreen(1);
+    pumpEvents(3000, fullScreenAtOrigin);
+}
+
+::testing::AssertionResult centred() {
+    int x = -1, y = -1;
+    xWindowOnScreen(&x, &y);
+    int wantX = (glutGet(GLUT_SCREEN_WIDTH) - GL_TEST_WIDTH) / 2;
+    int wantY = (glutGet(GLUT_SCREEN_HEIGHT) - GL_TEST_HEIGHT) / 2;
+    if (sizeIs(GL_TEST_WIDTH, GL_TEST_HEIGHT) && x == wantX && y == wantY)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << glutGet(GLUT_WINDOW_WIDTH) << " x " << glutGet(GLUT_WINDOW_HEIGHT) << " at (" << x
+           << ", " << y << "), not " << GL_TEST_WIDTH << " x " << GL_TEST_HEIGHT << " at (" << wantX
+           << ", " << wantY << ")";
+}
+
+// Run with no window manager (as under xvfb-run), where freeglut moves the
+// window itself to make full screen.
+TEST_F(ToolkitWindow, FullScreenCoversTheScreenFromItsCornerEveryTime) {
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        enterFullScreen();
+        EXPECT_TRUE(sizeIs(targetW, targetH));
+        int x = -1, y = -1;
+        xWindowOnScreen(&x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_X), 0);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 0);
+        nivoSetFullScreen(0);
+        resizeAndWait(GL_TEST_WIDTH, GL_TEST_HEIGHT);
+        EXPECT_TRUE(centred());
+    }
+}
+
+// Asked for full screen while in it, the toolkit still remembers the window
+// it had before, and leaving gives that back.
+TEST_F(ToolkitWindow, ASecondFullScreenRequestKeepsTheWindowToGoBackTo) {
+    enterFullScreen();
+    ASSERT_TRUE(sizeIs(targetW, targetH));
+    nivoSetFullScreen(1);
+    pumpEvents(200);
+    EXPECT_TRUE(sizeIs(targetW, targetH));
+    EXPECT_EQ(glutGet(GLUT_FULL_SCREEN), 1);
+    EXPECT_EQ(nivoWindow.fullScreen, 1);
+    EXPECT_EQ(nivoWindow.windowedWidth, GL_TEST_WIDTH);
+    EXPECT_EQ(nivoWindow.windowedHeight, GL_TEST_HEIGHT);
+    nivoSetFullScreen(0);
+    resizeAndWait(GL_TEST_WIDTH, GL_TEST_HEIGHT);
+    EXPECT_TRUE(centred());
+    EXPECT_EQ(nivoWindow.windowedWidth, GL_TEST_WIDTH);
+    EXPECT_EQ(nivoWindow.windowedHeight, GL_TEST_HEIGHT);
 }
 
 TEST_F(ToolkitWindow, DisplayAndIdleAskForFrames) {
