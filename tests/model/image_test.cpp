@@ -1,6 +1,7 @@
 #include "tests/model/model_fixture.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -369,6 +370,58 @@ TEST_F(Images, CubeFacesOfAnotherSizeThanThePictureAreLeftAsRead) {
     for (int f = 0; f < 3; f++) EXPECT_EQ(s->main.faces[f][0] + s->main.faces[f][1], 0) << f;
     const unsigned char *bottom = s->main.faces[5];
     EXPECT_EQ(bottom[(8 * 9 + 8) * 3] + bottom[(8 * 9 + 8) * 3 + 1], 0); // half turned
+}
+
+// A file used both as a plain picture and as a cube face: the face is
+// turned, the plain picture is not, in whichever order the models load.
+struct SharedFace : Images {
+    std::vector<unsigned char> filePixels, turnedAlone;
+    static std::vector<unsigned char> pixels(const unsigned char *p) {
+        return std::vector<unsigned char>(p, p + 8 * 8 * 3);
+    }
+    void SetUp() override {
+        Images::SetUp();
+        std::filesystem::copy(std::string(MODEL_FIXTURES) + "/Sky", at("Sky"));
+        cube("Sky/sky");
+        Model *alone = load("Sky/cube.mod");
+        ASSERT_NE(alone, nullptr) << lastError();
+        turnedAlone = pixels(slotOf(alone, "chrome", 1)->main.faces[0]);
+        release(alone);
+        ASSERT_EQ(cached("Sky/sky_right.tga"), nullptr);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++)
+                filePixels.insert(filePixels.end(), {(unsigned char)x, (unsigned char)y, 10});
+        ASSERT_NE(turnedAlone, filePixels); // the right face is turned
+    }
+    void expectBoth(Model *plain, Model *cubeMap) {
+        ASSERT_NE(plain, nullptr) << lastError();
+        ASSERT_NE(cubeMap, nullptr) << lastError();
+        EXPECT_EQ(pixels(slotOf(cubeMap, "chrome", 1)->main.faces[0]), turnedAlone);
+        EXPECT_EQ(pixels(slotOf(plain, "panel", 1)->main.rgb), filePixels);
+    }
+};
+
+TEST_F(SharedFace, PlainPictureFirst) {
+    Model *plain = load("Sky/plain.mod");
+    expectBoth(plain, load("Sky/cube.mod"));
+}
+
+TEST_F(SharedFace, CubeMapFirst) {
+    Model *cubeMap = load("Sky/cube.mod");
+    expectBoth(load("Sky/plain.mod"), cubeMap);
+}
+
+TEST_F(SharedFace, EachFormFreedOnItsOwn) {
+    Model *plain = load("Sky/plain.mod");
+    Model *cubeMap = load("Sky/cube.mod");
+    release(plain);
+    EXPECT_EQ(pixels(slotOf(cubeMap, "chrome", 1)->main.faces[0]), turnedAlone);
+    EXPECT_EQ(cached("Sky/sky_right.tga")->refCount, 1);
+    plain = load("Sky/plain.mod");
+    expectBoth(plain, cubeMap);
+    release(cubeMap);
+    EXPECT_EQ(pixels(slotOf(plain, "panel", 1)->main.rgb), filePixels);
+    EXPECT_EQ(cached("Sky/sky_right.tga")->refCount, 1);
 }
 
 // ---- texture coordinates ----
