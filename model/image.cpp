@@ -124,10 +124,12 @@ static size_t mdlPixelCount(int width, int height) {
     return width > 0 && height > 0 ? (size_t)width * (size_t)height : 0;
 }
 
-// The key byte of a colour key component of 0..1; -1, which no byte equals,
-// for anything else.
+// The key byte of a colour key component of 0..1, cut toward zero. A value
+// outside is clamped first (not a number counts as 0): turning it into a
+// byte as it stands is undefined.
 static int mdlKeyByte(float v) {
-    if (!(v >= 0.0f && v <= 1.0f)) return -1;
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
     return (int)(v * 255.0f);
 }
 
