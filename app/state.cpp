@@ -13,27 +13,22 @@ static SoundCache *appSoundCache;
 static int appSoundRequests[4];
 
 void appClearPlaced(KitRecord *first) {
-    for (KitRecord *r = first; r; r = r->nextSibling) {
-        r->placed = 0;
-        appClearPlaced(r->firstChild);
-    }
+    KitWalk w;
+    for (KitRecord *r = appWalkStart(&w, first, 0); r; r = appWalkNext(&w)) r->placed = 0;
 }
 
 int appPackPlaced(const KitRecord *first, unsigned char *buffer) {
     int n = 0;
-    for (const KitRecord *r = first; r; r = r->nextSibling) {
-        n += appPackPlaced(r->firstChild, buffer + n);
+    KitWalk w;
+    for (KitRecord *r = appWalkStart(&w, (KitRecord *)first, 1); r; r = appWalkNext(&w))
         buffer[n++] = (unsigned char)r->placed;
-    }
     return n;
 }
 
 int appUnpackPlaced(KitRecord *first, const unsigned char *buffer) {
     int n = 0;
-    for (KitRecord *r = first; r; r = r->nextSibling) {
-        n += appUnpackPlaced(r->firstChild, buffer + n);
-        r->placed = buffer[n++];
-    }
+    KitWalk w;
+    for (KitRecord *r = appWalkStart(&w, first, 1); r; r = appWalkNext(&w)) r->placed = buffer[n++];
     return n;
 }
 

@@ -122,6 +122,14 @@ int mdlComputeLayerBounds(Model *model, const char *layerName) {
     return 1;
 }
 
+void mdlRefreshLayerBounds(Model *model) {
+    if (!model || !model->layerBoundsStale) return;
+    MDL_FOR_EACH(Layer, layer, &model->layers) {
+        mdlComputeLayerBounds(model, layer->name);
+    }
+    model->layerBoundsStale = 0;
+}
+
 // ---- tree queries ------------------------------------------------------------
 
 static void mdlSortCorners(MdlBox *box) {

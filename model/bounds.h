@@ -17,6 +17,10 @@ int mdlExtendBoundsMirrored(Model *model);
 int mdlRecomputeBounds(Model *model);
 // A layer's box and centre over the points of its strips and line strips.
 int mdlComputeLayerBounds(Model *model, const char *layerName);
+// Recomputes every layer's box and centre when a point was moved after
+// strips used it (the model's layerBoundsStale); a load does it at the end
+// of each file. No result.
+void mdlRefreshLayerBounds(Model *model);
 
 // lo..hi := the box of lo..hi and the point p (three floats each).
 void mdlWidenBox(float *lo, float *hi, const float *p);

@@ -96,8 +96,11 @@ int mdlAddShader(Model *model, const char *layerName, const char *typeWord,
 int mdlStorePoint(Model *model, int number, float x, float y, float z) {
     if (!model || number < 1) return 0;
     // A point stored again widens the box from its old position too.
-    int first = nivoTableCount(&model->points) == 0;
+    int count = nivoTableCount(&model->points);
     Point *p = (Point *)nivoTableAdd(&model->points, number);
+    int first = count == 0;
+    if (nivoTableCount(&model->points) == count && (p->x != x || p->y != y || p->z != z))
+        model->layerBoundsStale = 1;
     p->x = x;
     p->y = y;
     p->z = z;
@@ -231,8 +234,9 @@ static int *mdlCopyPoints(int count, const int *pointNumbers) {
 
 // Strips and line strips begin with the same fields. The layer's box grows by
 // the new strip alone, which equals recomputing it over all its strips as
-// long as no point of the layer has been stored again meanwhile, and keeps a
-// load linear in its size.
+// long as no point of the layer has been moved meanwhile, and keeps a load
+// linear in its size; a moved point marks the model, and the load recomputes
+// the boxes once at its end (mdlRefreshLayerBounds).
 template <typename S>
 static int mdlAddStripTo(Model *model, const char *layerName, int count, const int *pointNumbers,
                          int code, Table Layer::*table) {

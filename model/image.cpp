@@ -15,9 +15,12 @@ Table mdlImageCache;
 int mdlImageSerial = 1;
 Table mdlPendingUvees;
 
-// Cache ids by path, so finding a cached file does not walk the cache. Paths
-// longer than a name key are found by the walk.
+// Cache ids by path, so finding a cached file does not walk the cache: one
+// table for plain pictures, one for turned cube faces (a file's name tells
+// which face it is, so it has at most one turned form). Paths longer than a
+// name key are found by the walk.
 static Table mdlImagePaths;
+static Table mdlTurnedPaths;
 static int mdlImageCacheReady;
 
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
@@ -28,6 +31,7 @@ static void mdlSetUpCache(void) {
     if (mdlImageCacheReady) return;
     nivoTableInit(&mdlImageCache, sizeof(CachedImage), TABLE_INT_KEY);
     nivoTableInit(&mdlImagePaths, sizeof(int), TABLE_NAME_KEY);
+    nivoTableInit(&mdlTurnedPaths, sizeof(int), TABLE_NAME_KEY);
     mdlImageCacheReady = 1;
 }
 
@@ -35,16 +39,42 @@ static int mdlPathIndexed(const char *path) {
     return strlen(path) <= TABLE_NAME_MAX;
 }
 
-CachedImage *mdlFindCachedImage(const char *path) {
+static Table *mdlPathTable(int turned) {
+    return turned ? &mdlTurnedPaths : &mdlImagePaths;
+}
+
+static CachedImage *mdlFindEntry(const char *path, int turned) {
     if (!path || !mdlImageCacheReady) return nullptr;
     if (mdlPathIndexed(path)) {
-        int *id = (int *)nivoTableFind(&mdlImagePaths, path);
+        int *id = (int *)nivoTableFind(mdlPathTable(turned), path);
         return id ? (CachedImage *)nivoTableFind(&mdlImageCache, *id) : nullptr;
     }
     MDL_FOR_EACH(CachedImage, entry, &mdlImageCache) {
-        if (strcmp(entry->path, path) == 0) return entry;
+        if (entry->turned == turned && strcmp(entry->path, path) == 0) return entry;
     }
     return nullptr;
+}
+
+CachedImage *mdlFindCachedImage(const char *path) {
+    CachedImage *entry = mdlFindEntry(path, 0);
+    return entry ? entry : mdlFindEntry(path, 1);
+}
+
+// A new entry holding the pixels, with no reference yet.
+static CachedImage *mdlAddEntry(const char *path, int turned, int width, int height,
+                                unsigned char *rgb) {
+    int id = mdlImageSerial++;
+    CachedImage *entry = (CachedImage *)nivoTableAdd(&mdlImageCache, id);
+    entry->path = nivoStrDup(path);
+    entry->width = width;
+    entry->height = height;
+    entry->rgb = rgb;
+    entry->normalMap = nullptr;
+    entry->refCount = 0;
+    entry->id = id;
+    entry->turned = turned;
+    if (mdlPathIndexed(path)) *(int *)nivoTableAdd(mdlPathTable(turned), path) = id;
+    return entry;
 }
 
 unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
@@ -52,7 +82,7 @@ unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
     if (height) *height = 0;
     if (!path) return nullptr;
     mdlSetUpCache();
-    CachedImage *entry = mdlFindCachedImage(path);
+    CachedImage *entry = mdlFindEntry(path, 0);
     if (!entry) {
         char *readPath = nivoStrDup(path); // the reader fixes separators in place
         const char *message = nullptr;
@@ -62,17 +92,8 @@ unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
             mdlSetError(message);
             return nullptr;
         }
-        int id = mdlImageSerial++;
-        entry = (CachedImage *)nivoTableAdd(&mdlImageCache, id);
-        entry->path = nivoStrDup(path);
-        entry->width = tga->width;
-        entry->height = tga->height;
-        entry->rgb = tga->pixels;
-        entry->normalMap = nullptr;
-        entry->refCount = 0;
-        entry->id = id;
+        entry = mdlAddEntry(path, 0, tga->width, tga->height, tga->pixels);
         free(tga); // the record only: its pixels now belong to the entry
-        if (mdlPathIndexed(path)) *(int *)nivoTableAdd(&mdlImagePaths, path) = id;
     }
     entry->refCount++;
     if (width) *width = entry->width;
@@ -80,11 +101,10 @@ unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
     return entry->rgb;
 }
 
-int mdlReleaseImage(const char *path) {
-    CachedImage *entry = mdlFindCachedImage(path);
+static int mdlReleaseEntry(CachedImage *entry) {
     if (!entry) return 0;
     if (--entry->refCount > 0) return 1;
-    if (mdlPathIndexed(entry->path)) nivoTableRemove(&mdlImagePaths, entry->path);
+    if (mdlPathIndexed(entry->path)) nivoTableRemove(mdlPathTable(entry->turned), entry->path);
     free(entry->path);
     free(entry->rgb);
     free(entry->normalMap);
@@ -94,16 +114,22 @@ int mdlReleaseImage(const char *path) {
     return 1;
 }
 
+int mdlReleaseImage(const char *path) {
+    return mdlReleaseEntry(mdlFindEntry(path, 0));
+}
+
 // ---- derived pixels ----------------------------------------------------------
 
 static size_t mdlPixelCount(int width, int height) {
     return width > 0 && height > 0 ? (size_t)width * (size_t)height : 0;
 }
 
-// The key byte of a colour key component of 0..1; -1, which no byte equals,
-// for anything else.
+// The key byte of a colour key component of 0..1, cut toward zero. A value
+// outside is clamped first (not a number counts as 0): turning it into a
+// byte as it stands is undefined.
 static int mdlKeyByte(float v) {
-    if (!(v >= 0.0f && v <= 1.0f)) return -1;
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
     return (int)(v * 255.0f);
 }
 
@@ -139,7 +165,7 @@ unsigned char *mdlMergeAlpha(const ImageData *mainPicture, const ImageData *alph
 }
 
 unsigned char *mdlMakeNormalMap(const char *path) {
-    CachedImage *entry = mdlFindCachedImage(path);
+    CachedImage *entry = mdlFindEntry(path, 0);
     if (!entry) return nullptr;
     if (entry->normalMap) return entry->normalMap;
     int w = entry->width, h = entry->height;
@@ -237,14 +263,20 @@ static int mdlPicturePath(Model *model, const char *fileName, char *buffer) {
     return 1;
 }
 
-// Gives back every cache reference the picture holds and its own copy.
+// Gives back every cache reference the picture holds and its own copy. A
+// face holds the turned entry of its file when its pixels are that entry's.
 static void mdlReleasePicture(Model *model, ImageData *picture) {
     char path[MDL_PATH_SIZE], face[MDL_PATH_SIZE + 16];
     int named = mdlPicturePath(model, picture->fileName, path);
     if (picture->rgb && named) mdlReleaseImage(path);
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
-        if (picture->faces[i] && named && mdlFacePath(path, i, face, sizeof face))
-            mdlReleaseImage(face);
+        if (picture->faces[i] && named && mdlFacePath(path, i, face, sizeof face)) {
+            CachedImage *turned = mdlFindEntry(face, 1);
+            if (turned && turned->rgb == picture->faces[i])
+                mdlReleaseEntry(turned);
+            else
+                mdlReleaseImage(face);
+        }
         picture->faces[i] = nullptr;
     }
     picture->rgb = nullptr;
@@ -252,22 +284,38 @@ static void mdlReleasePicture(Model *model, ImageData *picture) {
     picture->rgba = nullptr;
 }
 
-// Reads the six faces; each holds one reference. A face is turned only when
-// this read brought it into the cache: the cache's pixels are shared, and a
-// face turned again by every later cube map would face another way each time.
+// The turned form of a face whose plain pixels are held, with one more
+// reference; made from those pixels the first time. The turned pixels are
+// shared by every cube map of the file, and turned only once.
+static unsigned char *mdlAcquireTurnedFace(const char *path, int face, const unsigned char *plain,
+                                           int width, int height) {
+    CachedImage *entry = mdlFindEntry(path, 1);
+    if (!entry) {
+        size_t bytes = mdlPixelCount(width, height) * 3;
+        unsigned char *rgb = (unsigned char *)nivoMalloc(bytes + 1);
+        memcpy(rgb, plain, bytes);
+        mdlOrientCubeFace(rgb, width, height, mdlFaceTurns[face][0], mdlFaceTurns[face][1]);
+        entry = mdlAddEntry(path, 1, width, height, rgb);
+    }
+    entry->refCount++;
+    return entry->rgb;
+}
+
+// Reads the six faces; each holds one reference. A face that is turned holds
+// the turned entry of its file instead of the plain one, so a plain picture
+// of the same file keeps its pixels as read, and the faces come out the same
+// whatever the cache held before.
 static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
     int ok = 1;
-    int fresh[MDL_IMAGE_FACES], w[MDL_IMAGE_FACES], h[MDL_IMAGE_FACES];
+    int w[MDL_IMAGE_FACES], h[MDL_IMAGE_FACES];
+    char face[MDL_IMAGE_FACES][MDL_PATH_SIZE + 16];
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
-        char face[MDL_PATH_SIZE + 16];
-        fresh[i] = 0;
         w[i] = h[i] = 0;
-        if (!mdlFacePath(fullPath, i, face, sizeof face)) {
+        if (!mdlFacePath(fullPath, i, face[i], sizeof face[i])) {
             ok = 0;
             continue;
         }
-        fresh[i] = mdlFindCachedImage(face) == nullptr;
-        target->faces[i] = mdlAcquireImage(face, &w[i], &h[i]);
+        target->faces[i] = mdlAcquireImage(face[i], &w[i], &h[i]);
         target->width = w[i];
         target->height = h[i];
         if (!target->faces[i]) ok = 0;
@@ -275,9 +323,10 @@ static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
     if (!ok) return 0;
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
         // A face of another size than the picture's is left as read.
-        if (!fresh[i] || !mdlFaceTurns[i][0] || w[i] != target->width || h[i] != target->height)
-            continue;
-        mdlOrientCubeFace(target->faces[i], w[i], h[i], mdlFaceTurns[i][0], mdlFaceTurns[i][1]);
+        if (!mdlFaceTurns[i][0] || w[i] != target->width || h[i] != target->height) continue;
+        unsigned char *turned = mdlAcquireTurnedFace(face[i], i, target->faces[i], w[i], h[i]);
+        mdlReleaseImage(face[i]);
+        target->faces[i] = turned;
     }
     return 1;
 }

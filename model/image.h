@@ -9,14 +9,17 @@
 
 #include "model/model.h"
 
-// One entry of the image cache.
+// One entry of the image cache. A file read as a cube face that is turned
+// has an entry of its own beside the file's plain pixels, so what a picture
+// of the file shows never depends on what the cache held before.
 typedef struct CachedImage {
     char *path; // owned copy of the full path
     int width, height;
     unsigned char *rgb;       // owned, 3 bytes a pixel
     unsigned char *normalMap; // owned, 4 bytes a pixel, made on first request
     int refCount;
-    int id; // the entry's key
+    int id;     // the entry's key
+    int turned; // 1: the pixels are turned as the file's cube face is
 } CachedImage;
 
 extern Table mdlImageCache;   // CachedImage, integer key = id
@@ -28,7 +31,10 @@ int mdlSetImage(Model *model, const char *layerName, int slot, const char *file,
 int mdlSetInvisibleColor(Model *model, const char *layerName, int slot, float r, float g, float b);
 
 unsigned char *mdlAcquireImage(const char *path, int *width, int *height);
+// The file's plain pixels; a turned face is acquired and released with its
+// cube map.
 int mdlReleaseImage(const char *path);
+// The plain entry of the path, else its turned face, else null.
 CachedImage *mdlFindCachedImage(const char *path);
 
 // New RGBA blocks owned by the caller, or null.

@@ -242,6 +242,9 @@ typedef struct Model {
     Table children;       // ChildLink, integer key = link id
     Table collides;       // CollideObject, integer key = collide id
     int instance;         // renderer: slot of the ModelInstance, -1 until made
+    // A point that strips may use was moved after its layers' boxes grew
+    // by it: they are recomputed once, when the file has been read.
+    int layerBoundsStale;
 } Model;
 
 // Process-wide counters and constants.

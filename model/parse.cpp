@@ -3,6 +3,7 @@
 #include "core/matrix.h"
 #include "core/str.h"
 #include "core/tok.h"
+#include "model/bounds.h"
 #include "model/build.h"
 #include "model/image.h"
 
@@ -45,7 +46,9 @@ int mdlParseFile(Model *model, const char *path) {
     if (!model || !path) return 0;
     ParseState state;
     mdlInitParseState(model, &state);
-    return tokParseFile(path, "#", 1, mdlParseLine, &state) != 0;
+    int ok = tokParseFile(path, "#", 1, mdlParseLine, &state) != 0;
+    if (ok) mdlRefreshLayerBounds(model);
+    return ok;
 }
 
 // ---- statements --------------------------------------------------------------

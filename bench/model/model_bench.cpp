@@ -37,7 +37,9 @@ void writeTexture(const std::string &path) {
 }
 
 // A grid of strips with at least `triangles` triangles; returns the count.
-int writeModel(const std::string &path, int triangles) {
+// With storedAgain, a second points section after the strips moves every
+// point, so the layer's box is recomputed at the end of the load.
+int writeModel(const std::string &path, int triangles, int storedAgain) {
     FILE *f = fopen(path.c_str(), "w");
     if (!f) abort();
     int perStrip = 2 * kQuads;
@@ -58,15 +60,21 @@ int writeModel(const std::string &path, int triangles) {
             fprintf(f, " %d %d", r * columns + c + 1, (r + 1) * columns + c + 1);
         fprintf(f, "\n");
     }
+    if (storedAgain) {
+        fprintf(f, "points\n");
+        for (int r = 0; r <= rows; r++)
+            for (int c = 0; c < columns; c++)
+                fprintf(f, "%d %d.5 %d.25 1.0\n", r * columns + c + 1, c, r);
+    }
     fclose(f);
     return rows * perStrip;
 }
 
-void loadModel(benchmark::State &state) {
+void loadGrid(benchmark::State &state, int storedAgain) {
     std::string folder = scratchFolder();
     std::string path = folder + "/grid.mod";
     writeTexture(folder + "/tex.tga");
-    int triangles = writeModel(path, (int)state.range(0));
+    int triangles = writeModel(path, (int)state.range(0), storedAgain);
     for (auto _ : state) {
         Model *m = mdlLoadModel(path.c_str(), 0, nullptr);
         if (!m) {
@@ -85,7 +93,20 @@ void loadModel(benchmark::State &state) {
     rmdir(folder.c_str());
 }
 
+void loadModel(benchmark::State &state) {
+    loadGrid(state, 0);
+}
+
+void loadModelPointsStoredAgain(benchmark::State &state) {
+    loadGrid(state, 1);
+}
+
 BENCHMARK(loadModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadModelPointsStoredAgain)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

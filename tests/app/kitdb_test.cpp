@@ -1,10 +1,13 @@
 #include "app/kitdb.h"
 
+#include "app/state.h"
 #include "core/tok.h"
 #include "tests/support/testfs.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,222 @@ TEST_F(KitDb, CustomFileChangesNothing) {
     KitRecord *before = app.root;
     EXPECT_EQ(tokParseFile(dir.at("custom.tcl").c_str(), "#", 1, appCustomLine, &app), 1);
     EXPECT_EQ(app.root, before);
+}
+
+// The tree as text: each key, then its children in brackets.
+std::string shapeOf(const KitRecord *first) {
+    std::string out;
+    for (const KitRecord *r = first; r; r = r->nextSibling) {
+        if (!out.empty()) out += ",";
+        out += r->key;
+        if (r->firstChild) out += "(" + shapeOf(r->firstChild) + ")";
+    }
+    return out;
+}
+
+struct Lookup {
+    const char *key;
+    const char *name; // null: no record
+};
+
+struct TreeCase {
+    const char *name;
+    std::vector<std::string> records; // name, key, count, three at a time
+    const char *shape;
+    std::vector<Lookup> lookups;
+};
+
+void PrintTo(const TreeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class SmallTrees : public KitDb, public ::testing::WithParamInterface<TreeCase> {};
+
+// Where each record goes, and which record a key finds: the first met in a
+// walk of the tree that takes a record, its subtree, then its next sibling.
+TEST_P(SmallTrees, ShapeAndLookups) {
+    const TreeCase &c = GetParam();
+    std::string text;
+    for (size_t i = 0; i + 2 < c.records.size(); i += 3)
+        text += record(c.records[i], c.records[i + 1], c.records[i + 2]);
+    read(text);
+    EXPECT_EQ(shapeOf(app.root), c.shape);
+    for (const Lookup &l : c.lookups) {
+        KitRecord *r = appFindRecord(&app, l.key);
+        if (!l.name) {
+            EXPECT_EQ(r, nullptr) << l.key;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << l.key;
+        EXPECT_STREQ(r->name, l.name) << l.key;
+        // "root" names the root only through the app; the walk takes keys as they are.
+        if (strcmp(l.key, "root") != 0) {
+            EXPECT_EQ(appFindRecordFrom(app.root, l.key), r) << l.key;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, SmallTrees,
+    ::testing::Values(
+        TreeCase{"example",
+                 {"R", "r", "2", "A", "a", "2", "A1", "a1", "0", "A2", "a2", "0", "B", "b", "0"},
+                 "r(a(a1,a2),b)",
+                 {{"root", "R"}, {"r", "R"}, {"a2", "A2"}, {"b", "B"}, {"c", nullptr}}},
+        // Both records keyed "d" declare children; the second's go under the
+        // first, which is found first.
+        TreeCase{"sharedKeyParent",
+                 {"R", "r", "3", "D1", "d", "1", "X", "x", "0", "D2", "d", "1", "Y", "y", "0", "Z",
+                  "z", "0"},
+                 "r(d(x,y,z),d)",
+                 {{"d", "D1"}, {"y", "Y"}, {"z", "Z"}}},
+        // The second "a" hands its record to the first "a", ahead of "b"'s
+        // child in the tree though read after it: that one is found for "k".
+        TreeCase{"childOutOfFileOrder",
+                 {"R", "r",  "3", "A", "a",       "1", "A1", "a1", "0", "B", "b",
+                  "1", "Kb", "k", "0", "A again", "a", "1",  "Ka", "k", "0"},
+                 "r(a(a1,k),b(k),a)",
+                 {{"k", "Ka"}, {"a", "A"}, {"b", "B"}}},
+        // A record keyed "root" makes the root the parent of the next one.
+        TreeCase{"keyNamedRoot",
+                 {"R", "r", "2", "Q", "root", "1", "N", "n", "0", "M", "m", "0"},
+                 "r(root,n,m)",
+                 {{"root", "R"}, {"n", "N"}, {"m", "M"}}},
+        TreeCase{"rootKeyRepeated",
+                 {"R", "r", "1", "R2", "r", "1", "N", "n", "0"},
+                 "r(r,n)",
+                 {{"r", "R"}, {"n", "N"}}},
+        // Over-full: a record that got more children than it declared is not
+        // full, so nothing climbs from it.
+        TreeCase{"overFull",
+                 {"R", "r", "2", "A", "a", "1", "A1", "a1", "0", "B2", "a", "0", "C", "c", "0"},
+                 "r(a(a1),a,c)",
+                 {{"a", "A"}, {"c", "C"}}},
+        TreeCase{"chainThenSibling",
+                 {"R", "r", "2", "C1", "c1", "1", "C2", "c2", "1", "C3", "c3", "1", "L", "l", "0",
+                  "S", "s", "0"},
+                 "r(c1(c2(c3(l))),s)",
+                 {{"l", "L"}, {"s", "S"}, {"c3", "C3"}}},
+        TreeCase{"shortFamilyKeepsTheNext",
+                 {"R", "r", "2", "T", "t", "3", "T1", "t1", "0", "T2", "t2", "0", "U", "u", "0"},
+                 "r(t(t1,t2,u))",
+                 {{"u", "U"}}}),
+    [](const ::testing::TestParamInfo<TreeCase> &i) { return std::string(i.param.name); });
+
+// ---- the fixture kit and its saved state ----
+
+std::string fixture(const std::string &name) {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/fixtures/kitdb/" + name;
+}
+
+void placeMarked(KitRecord *first) {
+    for (KitRecord *r = first; r; r = r->nextSibling) {
+        r->placed = strchr(r->name, '*') != nullptr;
+        placeMarked(r->firstChild);
+    }
+}
+
+struct FixtureKit : KitDb {
+    void SetUp() override {
+        makeDirs(dir.at("falvane"));
+        app.modelFolder = dir.path.c_str();
+        app.appFolder = dir.path.c_str();
+        read(readText(fixture("database.tcl")));
+        ASSERT_NE(app.root, nullptr);
+    }
+    void TearDown() override {
+        app.modelFolder = ".";
+        app.appFolder = ".";
+    }
+};
+
+TEST_F(FixtureKit, ShapeAndSavedBytesAsBefore) {
+    std::string chain;
+    for (int i = 0; i < 30; i++) chain += "c" + std::to_string(i) + "(";
+    chain += "cend" + std::string(30, ')');
+    std::string pegs;
+    for (int i = 0; i < 20; i++) pegs += (i ? ",p" : "p") + std::to_string(i);
+    // "root" goes under the first "a" and hands the next record to the root.
+    EXPECT_EQ(shapeOf(app.root), "r(a(a1,k,w(w1,w2),root),b(k),a,m(m1,m2,m3)," + chain + ",rack(" +
+                                     pegs + "),t(t1,t2))");
+    EXPECT_STREQ(appFindRecord(&app, "k")->name, "Keel *");
+    EXPECT_STREQ(appFindRecord(&app, "m3")->parentKey, "m");
+
+    placeMarked(app.root);
+    app.difficulty = 3;
+    ASSERT_EQ(appSaveState(), 1);
+    std::string saved = readText(dir.at("falvane/saved_state.dat"));
+    EXPECT_EQ(saved, readText(fixture("saved_state.golden")));
+
+    // Read back into a fresh tree, the same records are placed.
+    read(readText(fixture("database.tcl")));
+    app.difficulty = 0;
+    appLoadState();
+    EXPECT_EQ(app.difficulty, 3);
+    ASSERT_EQ(appSaveState(), 1);
+    EXPECT_EQ(readText(dir.at("falvane/saved_state.dat")), saved);
+}
+
+// ---- deep and large trees ----
+
+void *onSmallStack(void *(*body)(void *), void *arg) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_t thread;
+    void *result = nullptr;
+    if (pthread_create(&thread, &attr, body, arg) == 0) pthread_join(thread, &result);
+    pthread_attr_destroy(&attr);
+    return result;
+}
+
+struct ChainRun {
+    std::string path;
+    int records;
+    int counted, found, missing, packed, unpacked, placedAfter;
+};
+
+// Reads a chain in which every record declares one child, and walks it with
+// every walk the program has.
+void *readAndWalkChain(void *arg) {
+    ChainRun *run = (ChainRun *)arg;
+    appStartDatabase();
+    tokParseFile(run->path.c_str(), "#", 1, appDatabaseLine, &app);
+    run->counted = appRecordCount(app.root);
+    KitRecord *leaf = appFindRecord(&app, "leaf");
+    run->found = leaf && strcmp(leaf->parentKey, "c39999") == 0;
+    run->missing = appFindRecordFrom(app.root, "none") == nullptr;
+    if (!leaf) return run;
+    leaf->placed = 1;
+    std::vector<unsigned char> flags((size_t)run->records);
+    run->packed = appPackPlaced(app.root, flags.data());
+    // Post-order: the leaf's flag comes first.
+    appClearPlaced(app.root);
+    run->unpacked = appUnpackPlaced(app.root, flags.data());
+    run->placedAfter = leaf->placed;
+    appFreeRecords(app.root);
+    app.root = nullptr;
+    return run;
+}
+
+TEST_F(KitDb, DeepChainIsReadAndWalkedOnASmallStack) {
+    ChainRun run;
+    run.path = dir.at("chain.tcl");
+    run.records = 40002;
+    std::string text = record("Whole", "r", "1");
+    for (int i = 0; i < 40000; i++) text += record("link", "c" + std::to_string(i), "1");
+    text += record("Leaf", "leaf", "0");
+    writeText(run.path, text);
+    appFreeRecords(app.root);
+    app.root = nullptr;
+    ASSERT_EQ(onSmallStack(readAndWalkChain, &run), &run);
+    EXPECT_EQ(run.counted, 40002);
+    EXPECT_TRUE(run.found);
+    EXPECT_TRUE(run.missing);
+    EXPECT_EQ(run.packed, 40002);
+    EXPECT_EQ(run.unpacked, 40002);
+    EXPECT_EQ(run.placedAfter, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/model/model_fixture.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,6 +232,55 @@ TEST(ColorKey, NoPixelsNoCopy) {
 
 // ---- normal maps ----
 
+// Keys that reach the copy without the range check (a caller of its own)
+// are clamped, not a number to 0, before they become bytes.
+struct KeyCase {
+    const char *name;
+    float r, g, b;
+    int keyed; // the one pixel made transparent
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ClampedKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ClampedKeys, KeyTheClampedColour) {
+    const KeyCase &c = GetParam();
+    unsigned char px[4 * 3] = {0, 0, 0, 255, 0, 255, 127, 255, 0, 255, 255, 255};
+    ImageData picture = {};
+    picture.width = 4;
+    picture.height = 1;
+    picture.rgb = px;
+    unsigned char *out = mdlApplyColorKey(&picture, c.r, c.g, c.b);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(out[i * 4 + 3], i == c.keyed ? 0 : 255) << "pixel " << i;
+    free(out);
+}
+
+const float kInf = INFINITY;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClampedKeys,
+    ::testing::Values(KeyCase{"notANumber", NAN, 0, 0, 0}, KeyCase{"below", -1, 0, -0.5f, 0},
+                      KeyCase{"above", 2, -7, kInf, 1}, KeyCase{"mixed", 0.5f, kInf, -kInf, 2},
+                      KeyCase{"ends", 1, 1, 1, 3}),
+    [](const ::testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+// From a model file no such key gets through: a word reads 0, and a number
+// too large for a float is out of range.
+TEST_F(Images, KeysFromAFileStayInRange) {
+    image("k.tga", 1, 1, 0, 0, 0);
+    std::string head = "points\n1 0 0 0\n2 1 0 0\n3 0 1 0\nlayer l 1 1 1 x\n";
+    Model *word = load("word.mod", head + "image 1 invisible nan 0 0\nimage 1 k.tga decal x y\n");
+    ASSERT_NE(word, nullptr) << lastError();
+    EXPECT_EQ(slotOf(word, "l", 1)->main.rgba[3], 0);
+    EXPECT_EQ(load("huge.mod", head + "image 1 invisible 1" + std::string(60, '0') + " 0 0\n"),
+              nullptr);
+    EXPECT_EQ(lastError().rfind("invisible color out of range (should be 0.0 to 1.0)", 0), 0u);
+}
+
 TEST_F(Images, NormalMapFromTheRedHeightsMadeOnceAndShared) {
     // Red heights 0, 255 in both rows.
     std::vector<unsigned char> rgba = {0, 9, 9, 255, 255, 9, 9, 255, 0, 9, 9, 255, 255, 9, 9, 255};
@@ -369,6 +419,58 @@ TEST_F(Images, CubeFacesOfAnotherSizeThanThePictureAreLeftAsRead) {
     for (int f = 0; f < 3; f++) EXPECT_EQ(s->main.faces[f][0] + s->main.faces[f][1], 0) << f;
     const unsigned char *bottom = s->main.faces[5];
     EXPECT_EQ(bottom[(8 * 9 + 8) * 3] + bottom[(8 * 9 + 8) * 3 + 1], 0); // half turned
+}
+
+// A file used both as a plain picture and as a cube face: the face is
+// turned, the plain picture is not, in whichever order the models load.
+struct SharedFace : Images {
+    std::vector<unsigned char> filePixels, turnedAlone;
+    static std::vector<unsigned char> pixels(const unsigned char *p) {
+        return std::vector<unsigned char>(p, p + 8 * 8 * 3);
+    }
+    void SetUp() override {
+        Images::SetUp();
+        std::filesystem::copy(std::string(MODEL_FIXTURES) + "/Sky", at("Sky"));
+        cube("Sky/sky");
+        Model *alone = load("Sky/cube.mod");
+        ASSERT_NE(alone, nullptr) << lastError();
+        turnedAlone = pixels(slotOf(alone, "chrome", 1)->main.faces[0]);
+        release(alone);
+        ASSERT_EQ(cached("Sky/sky_right.tga"), nullptr);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++)
+                filePixels.insert(filePixels.end(), {(unsigned char)x, (unsigned char)y, 10});
+        ASSERT_NE(turnedAlone, filePixels); // the right face is turned
+    }
+    void expectBoth(Model *plain, Model *cubeMap) {
+        ASSERT_NE(plain, nullptr) << lastError();
+        ASSERT_NE(cubeMap, nullptr) << lastError();
+        EXPECT_EQ(pixels(slotOf(cubeMap, "chrome", 1)->main.faces[0]), turnedAlone);
+        EXPECT_EQ(pixels(slotOf(plain, "panel", 1)->main.rgb), filePixels);
+    }
+};
+
+TEST_F(SharedFace, PlainPictureFirst) {
+    Model *plain = load("Sky/plain.mod");
+    expectBoth(plain, load("Sky/cube.mod"));
+}
+
+TEST_F(SharedFace, CubeMapFirst) {
+    Model *cubeMap = load("Sky/cube.mod");
+    expectBoth(load("Sky/plain.mod"), cubeMap);
+}
+
+TEST_F(SharedFace, EachFormFreedOnItsOwn) {
+    Model *plain = load("Sky/plain.mod");
+    Model *cubeMap = load("Sky/cube.mod");
+    release(plain);
+    EXPECT_EQ(pixels(slotOf(cubeMap, "chrome", 1)->main.faces[0]), turnedAlone);
+    EXPECT_EQ(cached("Sky/sky_right.tga")->refCount, 1);
+    plain = load("Sky/plain.mod");
+    expectBoth(plain, cubeMap);
+    release(cubeMap);
+    EXPECT_EQ(pixels(slotOf(plain, "panel", 1)->main.rgb), filePixels);
+    EXPECT_EQ(cached("Sky/sky_right.tga")->refCount, 1);
 }
 
 // ---- texture coordinates ----

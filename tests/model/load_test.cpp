@@ -227,4 +227,47 @@ TEST_F(Loading, ATreeGivesEveryPictureBackWhenFreed) {
     EXPECT_EQ(mdlFindCachedImage(at("t.tga").c_str()), nullptr);
 }
 
+// A point stored again after strips used it: the layer's box and centre are
+// those of a file in which the point has its last position from the start.
+struct RestoredPoint {
+    const char *name;
+    const char *moved; // the second points section
+    const char *final; // the first section with the point's last position
+};
+
+void PrintTo(const RestoredPoint &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class StoredAgain : public Loading, public ::testing::WithParamInterface<RestoredPoint> {};
+
+TEST_P(StoredAgain, LayerBoxEqualsAFullRecompute) {
+    const RestoredPoint &c = GetParam();
+    const std::string layers = "layer skin 1 1 1 x\ntriangles\n2 1 2 3 4\n"
+                               "layer rim 1 1 1 x\nlines\n2 3 5\n";
+    auto points = [](const std::string &third) {
+        return "points\n1 0 0 0\n2 2 0 0\n" + third + "4 2 2 1\n5 -1 -1 -1\n";
+    };
+    Model *moved = load("moved.mod", points("3 0 2 0\n") + layers + "points\n" + c.moved);
+    Model *final = load("final.mod", points(c.final) + layers);
+    ASSERT_NE(moved, nullptr) << lastError();
+    ASSERT_NE(final, nullptr) << lastError();
+    ASSERT_EQ(mdlFindPoint(moved, 3)->x, mdlFindPoint(final, 3)->x);
+    for (const char *name : {"skin", "rim"}) {
+        Layer *a = layerOf(moved, name), *b = layerOf(final, name);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(a->boundsMin[i], b->boundsMin[i]) << name << " min " << i;
+            EXPECT_EQ(a->boundsMax[i], b->boundsMax[i]) << name << " max " << i;
+            EXPECT_EQ(a->centre[i], b->centre[i]) << name << " centre " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, StoredAgain,
+    ::testing::Values(RestoredPoint{"grows", "3 5 7 -2\n", "3 5 7 -2\n"},
+                      RestoredPoint{"shrinks", "3 1 1 0.5\n", "3 1 1 0.5\n"},
+                      RestoredPoint{"twice", "3 9 9 9\npoints\n3 1 1 0.5\n", "3 1 1 0.5\n"}),
+    [](const ::testing::TestParamInfo<RestoredPoint> &i) { return std::string(i.param.name); });
+
 } // namespace
