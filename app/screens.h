@@ -8,13 +8,8 @@
 
 #include "app/app.h"
 
-// The two web pages of the menu. Each is also its button's name.
-#ifndef TESSARY_WEB_ADDRESS_1
-#define TESSARY_WEB_ADDRESS_1 "https://tessary.example.org/"
-#endif
-#ifndef TESSARY_WEB_ADDRESS_2
-#define TESSARY_WEB_ADDRESS_2 "https://glimmerway.example.org/"
-#endif
+// The two web pages of the menu, TESSARY_WEB_ADDRESS_1 and _2, are build
+// settings (app/CMakeLists.txt). Each is also its button's name.
 
 // Layout units from the window width w: m' = w / 1024 x 10, m = trunc(m'),
 // b = appButtonSize(w / 1024 x 128), s = appButtonSize(w / 1024 x 64); and
