@@ -6,5 +6,6 @@
 
 // Starts the opener and returns at once; 1 when it could be started. An
 // address that is empty or starts with "-" (it would read as an option) is
-// refused. Openers that have finished are reaped on later calls.
+// refused. It never waits for an opener: those that have finished are reaped
+// on later calls.
 int platOpenWeb(const char *address);

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +50,35 @@ TEST_F(FakeOpener, OptionLikeAndEmptyAddressesAreRefused) {
     EXPECT_EQ(platOpenWeb(nullptr), 0);
     usleep(100000);
     EXPECT_NE(access(dir.at("args").c_str(), F_OK), 0);
+}
+
+// An opener that lasts as long as its browser, here while the test holds
+// it: however many are still running, the next address opens at once.
+TEST_F(FakeOpener, OpenersThatStayNeverMakeTheNextOneWait) {
+    std::string hold = dir.at("hold");
+    writeText(hold, "");
+    writeText(dir.at("xdg-open"), "#!/bin/sh\ni=0\nwhile [ -e \"" + hold +
+                                      "\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int opened = 0;
+        for (int i = 0; i < 20; i++) opened += platOpenWeb("https://example.org/");
+        _exit(opened == 20 ? 0 : 1);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && done == 0; i++) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0) usleep(10000);
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    remove(hold.c_str());
+    ASSERT_NE(done, 0) << "an opening waited for an opener that was still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "some openings failed";
 }
 
 TEST(PlatWeb, MissingOpenerIsAFailureNotACrash) {
