@@ -13,21 +13,25 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Every token of every line through each accessor, twice: "#" comments, then
-// none.
+// Every line through each accessor, twice ("#" comments, then none), checked
+// token by token against the bytes' own lines; then a parse that aborts
+// half-way.
 int fuzzTokens(const uint8_t *data, size_t size);
 // The bytes as a ".mod" file beside a few small TGA files, through
-// mdlLoadModel, its bounds and counts, then freed; the image cache must be
-// empty again.
+// mdlLoadModel, its bounds, counts and pictures, then freed; the image cache
+// must be empty again.
 int fuzzModel(const uint8_t *data, size_t size);
-// The bytes as a TGA file through nivoReadTGA.
+// The bytes as a TGA file through nivoReadTGA, checked against what the
+// header and the pixel bytes say.
 int fuzzTga(const uint8_t *data, size_t size);
 // The bytes up to the first zero byte as "database.tcl", the rest (when
-// there is a zero byte) as "saved_state.dat"; the tree is read, the state
-// loaded, saved and loaded again, and what was saved must come back.
+// there is a zero byte) as "saved_state.dat"; the tree is read and checked
+// against the file's record lines, the state loaded, saved and loaded again,
+// and what was saved must come back.
 int fuzzDatabase(const uint8_t *data, size_t size);
-// The bytes as "actions.tcl", read and scaled, then every action played
-// forwards and back a few steps on a small scene of the kit's part names.
+// The bytes as "actions.tcl", read, checked against the file's step lines and
+// scaled, then every action played forwards and back a few steps on a small
+// scene of the kit's part names.
 int fuzzActions(const uint8_t *data, size_t size);
 
 // The scratch folder of this process (created on first use).
