@@ -63,18 +63,39 @@ static void writeText(const char *name, const char *text) {
     writeFile(name, text, strlen(text));
 }
 
-// An uncompressed TGA of width x height pixels of one colour.
-static void writeTga(const char *name, int width, int height, int bits) {
+// An uncompressed TGA of width x height pixels whose every pixel differs from
+// the others (red the column, green the stored row, blue the seed), so that
+// any turn or flip of it shows.
+static void writeTga(const char *name, int width, int height, int bits, int seed) {
     int bytesPerPixel = bits / 8;
     size_t size = 18 + (size_t)width * height * bytesPerPixel;
     unsigned char *b = (unsigned char *)calloc(1, size);
     b[2] = 2;
-    b[12] = (unsigned char)width;
-    b[14] = (unsigned char)height;
+    b[12] = (unsigned char)width, b[13] = (unsigned char)(width >> 8);
+    b[14] = (unsigned char)height, b[15] = (unsigned char)(height >> 8);
     b[16] = (unsigned char)bits;
-    for (size_t i = 18; i < size; i++) b[i] = (unsigned char)(i * 37);
+    unsigned char *p = b + 18;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++, p += bytesPerPixel) {
+            p[0] = (unsigned char)seed, p[1] = (unsigned char)y, p[2] = (unsigned char)x;
+            if (bytesPerPixel == 4) p[3] = (unsigned char)(255 - x);
+        }
     writeFile(name, b, size);
     free(b);
+}
+
+// The six faces of a cube map, in the order the loader reads them.
+static const char *const cubeFaces[] = {"right", "left", "back", "front", "top", "bottom"};
+
+// A cube map "model/<base>_<face>.tga" of faces of one size, but the last
+// (bottom) face of its own size.
+static void writeCube(const char *base, int size, int bottomSize, int bits) {
+    for (int i = 0; i < 6; i++) {
+        char name[64];
+        snprintf(name, sizeof name, "model/%s_%s.tga", base, cubeFaces[i]);
+        int s = i == 5 ? bottomSize : size;
+        writeTga(name, s, s, bits, i);
+    }
 }
 
 // The parts an "actions.tcl" of the demo kit moves, and one loose part.
@@ -109,17 +130,25 @@ const char *fuzzScratchFolder(void) {
         FUZZ_CHECK(mkdir(path, 0700) == 0);
     }
     fileInitSlots();
-    // Pictures a model line may name: 24 and 32 bits, and the six faces of
-    // the cube map "sky".
-    writeTga("model/a.tga", 4, 4, 24);
-    writeTga("model/b.tga", 4, 4, 32);
-    writeTga("model/c.tga", 2, 3, 24);
-    static const char *const faces[] = {"right", "left", "back", "front", "top", "bottom"};
-    for (const char *face : faces) {
+    // Pictures a model line may name: 24 and 32 bits, small and large,
+    // square and not.
+    writeTga("model/a.tga", 4, 4, 24, 1);
+    writeTga("model/b.tga", 4, 4, 32, 2);
+    writeTga("model/c.tga", 2, 3, 24, 3);
+    writeTga("model/d.tga", 16, 16, 24, 4);
+    writeTga("model/e.tga", 32, 8, 32, 5);
+    // Cube maps: "sky" too small to be turned, "cube" the smallest that is,
+    // "big" at 32 bits, "wide" with faces that are not square, and "mixed",
+    // whose bottom face is smaller than the others.
+    writeCube("sky", 4, 4, 24);
+    writeCube("cube", 8, 8, 24);
+    writeCube("big", 16, 16, 32);
+    for (int i = 0; i < 6; i++) {
         char name[64];
-        snprintf(name, sizeof name, "model/sky_%s.tga", face);
-        writeTga(name, 4, 4, 24);
+        snprintf(name, sizeof name, "model/wide_%s.tga", cubeFaces[i]);
+        writeTga(name, 16, 8, 24, i);
     }
+    writeCube("mixed", 16, 8, 24);
     writeText("model/child.mod", "version 1.0\npoints\n1 0 0 0\n2 1 0 0\n3 0 1 0\n"
                                  "layer main 1 1 1 singlesided\ntriangles\n2 1 2 3\n");
     writeScene();
@@ -282,6 +311,54 @@ static int finite3(const float *v) {
     return isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]);
 }
 
+// Where the pixel of row y, column x of a w x h face goes when the loader
+// turns it: right a quarter turn counter-clockwise, left a quarter turn
+// clockwise, back and bottom a half turn; 0 for the faces that stay.
+static int turnedPlace(int face, int w, int h, int x, int y, int *row, int *col) {
+    switch (face) {
+        case 0:
+            *row = h - 1 - x, *col = y;
+            return 1;
+        case 1:
+            *row = x, *col = w - 1 - y;
+            return 1;
+        case 2:
+        case 5:
+            *row = h - 1 - y, *col = w - 1 - x;
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// A cube map's face in the cache holds its file's pixels, turned once when
+// the face is square enough and of the picture's size: a turn by another
+// pair, or a second turn of shared pixels, shows as neither.
+static void checkCubeFace(Model *model, const ImageData *picture, int face) {
+    const char *base = mdlMakeFilePath(model, picture->fileName);
+    FUZZ_CHECK(base);
+    char path[1100];
+    snprintf(path, sizeof path, "%s_%s.tga", base, cubeFaces[face]);
+    const CachedImage *cached = mdlFindCachedImage(path);
+    FUZZ_CHECK(cached && cached->rgb == picture->faces[face] && cached->refCount >= 1);
+    const char *error = nullptr;
+    TgaImage *file = nivoReadTGA(path, &error);
+    FUZZ_CHECK(file && file->width == cached->width && file->height == cached->height);
+    int w = file->width, h = file->height, row, col;
+    int square = face != 0 && face != 1 ? 1 : w == h;
+    int turns = w >= 8 && h >= 8 && square && w == picture->width && h == picture->height &&
+                turnedPlace(face, w, h, 0, 0, &row, &col);
+    int asRead = memcmp(cached->rgb, file->pixels, (size_t)file->rgbSize) == 0, turned = turns;
+    for (int y = 0; y < h && turned; y++)
+        for (int x = 0; x < w && turned; x++) {
+            turnedPlace(face, w, h, x, y, &row, &col);
+            turned = memcmp(cached->rgb + ((size_t)row * w + col) * 3,
+                            file->pixels + ((size_t)y * w + x) * 3, 3) == 0;
+        }
+    FUZZ_CHECK(asRead || turned);
+    nivoFreeTGA(file);
+}
+
 // A picture that holds pixels holds them from the cache entry of its file.
 static void checkPicture(Model *model, const ImageData *picture, int normalMap) {
     if (!picture->rgb) return;
@@ -322,6 +399,8 @@ static long checkLoadedModel(Model *model) {
             checkPicture(model, &image->main, image->kind == IMAGE_NORMAL);
             checkPicture(model, &image->mirror, 0);
             checkPicture(model, &image->alpha, 0);
+            if (image->kind == IMAGE_CUBEMAP && image->main.faces[0])
+                for (int face = 0; face < 6; face++) checkCubeFace(model, &image->main, face);
         }
     }
     MDL_FOR_EACH(ChildLink, link, &model->children) {
@@ -403,7 +482,8 @@ int fuzzTga(const uint8_t *data, size_t size) {
     return 0;
 }
 
-// ---- kit records and saved state ----------------------------------------------
+// ---- kit records and saved state
+// ----------------------------------------------
 
 // The placed flags in post-order, as the state packs them.
 static int collectPlaced(const KitRecord *first, unsigned char *out, int at, int max) {
@@ -533,7 +613,8 @@ int fuzzDatabase(const uint8_t *data, size_t size) {
     return 0;
 }
 
-// ---- actions ------------------------------------------------------------------
+// ---- actions
+// ------------------------------------------------------------------
 
 // The step lines of the file by action, read by a parse of its own: a header
 // ("{", two tokens, a count above 0) starts the next action; a step line

@@ -17,9 +17,9 @@
 // token by token against the bytes' own lines; then a parse that aborts
 // half-way.
 int fuzzTokens(const uint8_t *data, size_t size);
-// The bytes as a ".mod" file beside a few small TGA files, through
-// mdlLoadModel, its bounds, counts and pictures, then freed; the image cache
-// must be empty again.
+// The bytes as a ".mod" file beside small and large TGA files and cube-map
+// face sets, through mdlLoadModel, its bounds, counts, pictures and turned
+// cube faces, then freed; the image cache must be empty again.
 int fuzzModel(const uint8_t *data, size_t size);
 // The bytes as a TGA file through nivoReadTGA, checked against what the
 // header and the pixel bytes say.
