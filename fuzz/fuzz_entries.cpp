@@ -16,8 +16,6 @@
 #include <ftw.h>
 #include <limits.h>
 #include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,15 +23,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-// A failed check is a finding: the fuzzer reports the input that made it.
-#define FUZZ_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);               \
-            abort();                                                                               \
-        }                                                                                          \
-    } while (0)
 
 static char fuzzFolder[512];
 
@@ -46,8 +35,7 @@ static void removeScratch(void) {
     if (fuzzFolder[0]) nftw(fuzzFolder, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// "<folder>/<name>" in one of four rotating buffers.
-static const char *scratchPath(const char *name) {
+const char *fuzzScratchPath(const char *name) {
     static char buffers[4][1024];
     static int next;
     char *out = buffers[next++ & 3];
@@ -55,12 +43,12 @@ static const char *scratchPath(const char *name) {
     return out;
 }
 
-static void writeFile(const char *name, const void *bytes, size_t size) {
-    FUZZ_CHECK(fileWriteAll(scratchPath(name), size ? bytes : "", (int)size));
+void fuzzWriteFile(const char *name, const void *bytes, size_t size) {
+    FUZZ_CHECK(fileWriteAll(fuzzScratchPath(name), size ? bytes : "", (int)size));
 }
 
 static void writeText(const char *name, const char *text) {
-    writeFile(name, text, strlen(text));
+    fuzzWriteFile(name, text, strlen(text));
 }
 
 // An uncompressed TGA of width x height pixels whose every pixel differs from
@@ -80,7 +68,7 @@ static void writeTga(const char *name, int width, int height, int bits, int seed
             p[0] = (unsigned char)seed, p[1] = (unsigned char)y, p[2] = (unsigned char)x;
             if (bytesPerPixel == 4) p[3] = (unsigned char)(255 - x);
         }
-    writeFile(name, b, size);
+    fuzzWriteFile(name, b, size);
     free(b);
 }
 
@@ -123,7 +111,7 @@ const char *fuzzScratchFolder(void) {
     snprintf(fuzzFolder, sizeof fuzzFolder, "%s/tessary_fuzz_XXXXXX", tmp && *tmp ? tmp : "/tmp");
     FUZZ_CHECK(mkdtemp(fuzzFolder));
     atexit(removeScratch);
-    static const char *const folders[] = {"model", "kit", "kit/falvane", "scene", "tga"};
+    static const char *const folders[] = {"model", "kit", "kit/falvane", "scene", "tga", "draw"};
     for (const char *sub : folders) {
         char path[1024];
         snprintf(path, sizeof path, "%s/%s", fuzzFolder, sub);
@@ -282,7 +270,7 @@ static int runTokens(const uint8_t *data, size_t size, const char *commentChars,
     run.expected.size = size;
     run.expected.commentChars = commentChars;
     run.expected.commentCount = commentCount;
-    run.path = scratchPath("tokens.txt");
+    run.path = fuzzScratchPath("tokens.txt");
     run.abortAt = abortAt;
     int ok = tokParseFile(run.path, commentChars, commentCount, checkTokenLine, &run);
     if (abortAt && run.lines >= abortAt) {
@@ -297,7 +285,7 @@ static int runTokens(const uint8_t *data, size_t size, const char *commentChars,
 }
 
 int fuzzTokens(const uint8_t *data, size_t size) {
-    writeFile("tokens.txt", data, size);
+    fuzzWriteFile("tokens.txt", data, size);
     runTokens(data, size, "#", 1, 0);
     int lines = runTokens(data, size, nullptr, 0, 0);
     if (lines > 1) runTokens(data, size, nullptr, 0, (lines + 1) / 2);
@@ -411,8 +399,8 @@ static long checkLoadedModel(Model *model) {
 }
 
 int fuzzModel(const uint8_t *data, size_t size) {
-    writeFile("model/fuzz.mod", data, size);
-    Model *model = mdlLoadModel(scratchPath("model/fuzz.mod"), 0, nullptr);
+    fuzzWriteFile("model/fuzz.mod", data, size);
+    Model *model = mdlLoadModel(fuzzScratchPath("model/fuzz.mod"), 0, nullptr);
     const char *message = mdlGetLastError();
     FUZZ_CHECK(!message || strlen(message) <= MDL_MESSAGE_MAX);
     if (model) {
@@ -445,9 +433,9 @@ static const char *tgaFailure(const uint8_t *d, size_t size, size_t *pixelsAt) {
 }
 
 int fuzzTga(const uint8_t *data, size_t size) {
-    writeFile("tga/fuzz.tga", data, size);
+    fuzzWriteFile("tga/fuzz.tga", data, size);
     char path[1024];
-    snprintf(path, sizeof path, "%s", scratchPath("tga/fuzz.tga"));
+    snprintf(path, sizeof path, "%s", fuzzScratchPath("tga/fuzz.tga"));
     size_t pixelsAt = 0;
     const char *failure = tgaFailure(data, size, &pixelsAt);
     const char *error = nullptr;
@@ -548,14 +536,14 @@ static void checkRecords(const KitRecord *first, const KitRecord *parent,
 
 int fuzzDatabase(const uint8_t *data, size_t size) {
     static char kitFolder[1024];
-    snprintf(kitFolder, sizeof kitFolder, "%s", scratchPath("kit"));
+    snprintf(kitFolder, sizeof kitFolder, "%s", fuzzScratchPath("kit"));
     const uint8_t *zero = (const uint8_t *)memchr(data, 0, size);
     size_t databaseSize = zero ? (size_t)(zero - data) : size;
-    writeFile("kit/falvane/database.tcl", data, databaseSize);
+    fuzzWriteFile("kit/falvane/database.tcl", data, databaseSize);
     if (zero)
-        writeFile("kit/falvane/saved_state.dat", zero + 1, size - databaseSize - 1);
+        fuzzWriteFile("kit/falvane/saved_state.dat", zero + 1, size - databaseSize - 1);
     else
-        remove(scratchPath("kit/falvane/saved_state.dat"));
+        remove(fuzzScratchPath("kit/falvane/saved_state.dat"));
 
     readKitTree(kitFolder);
     std::vector<std::string> keys;
@@ -682,15 +670,15 @@ static void playAll(int state, float behind) {
 }
 
 int fuzzActions(const uint8_t *data, size_t size) {
-    writeFile("kit/falvane/actions.tcl", data, size);
+    fuzzWriteFile("kit/falvane/actions.tcl", data, size);
     appSetDefaults();
     app.modelFolder = app.appFolder = fuzzScratchFolder();
     mdlInit(&app.renderer);
-    FUZZ_CHECK(mdlOpenModel(&app.renderer, scratchPath("scene/scene.mod"), 0, nullptr) != 0);
+    FUZZ_CHECK(mdlOpenModel(&app.renderer, fuzzScratchPath("scene/scene.mod"), 0, nullptr) != 0);
 
     appStartActions();
     char path[1024];
-    snprintf(path, sizeof path, "%s", scratchPath("kit/falvane/actions.tcl"));
+    snprintf(path, sizeof path, "%s", fuzzScratchPath("kit/falvane/actions.tcl"));
     tokParseFile(path, "#", 1, appActionsLine, &app);
     static StepLines lines;
     lines.action = -1;

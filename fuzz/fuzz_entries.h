@@ -5,13 +5,24 @@
 // removed at exit), runs the reader and what follows it in the program, checks
 // what must hold afterwards (aborting when it does not, so a fuzzer reports
 // it) and gives back everything it made, so that no state grows from one
-// input to the next.
+// input to the next. The drawing entry, which needs OpenGL, is fuzz_draw.h.
 // Needs: core (tok, tga, file), model (load, image cache), render (scene for
 // the actions), app (kitdb, state, actions).
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+// A failed check is a finding: the fuzzer reports the input that made it.
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);               \
+            abort();                                                                               \
+        }                                                                                          \
+    } while (0)
 
 // Every line through each accessor, twice ("#" comments, then none), checked
 // token by token against the bytes' own lines; then a parse that aborts
@@ -34,5 +45,10 @@ int fuzzDatabase(const uint8_t *data, size_t size);
 // scene of the kit's part names.
 int fuzzActions(const uint8_t *data, size_t size);
 
-// The scratch folder of this process (created on first use).
+// The scratch folder of this process (created on first use), and a path in
+// it, in one of four rotating buffers.
 const char *fuzzScratchFolder(void);
+const char *fuzzScratchPath(const char *name);
+// Writes the bytes as the scratch file of that name (a folder of it must be
+// one the scratch set-up made: "model", "kit", "scene", "tga", "draw").
+void fuzzWriteFile(const char *name, const void *bytes, size_t size);
