@@ -65,6 +65,7 @@ int fuzzDraw(const uint8_t *data, size_t size) {
     FUZZ_CHECK(glSceneOpen());
     glSceneDefaultState();
     glScenePerspective(4.0f);
+    // What the context set-up left in the error flags is not this frame's.
     while (glGetError() != GL_NO_ERROR) {}
     static Renderer renderer;
     mdlInit(&renderer);
