@@ -8,21 +8,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-void kgGrow(void **data, int *capacity, int needed, size_t size) {
-    if (needed <= *capacity) return;
-    int grown = *capacity ? *capacity : 16;
-    while (grown < needed) grown *= 2;
-    *data = nivoRealloc(*data, (size_t)grown * size);
-    *capacity = grown;
-}
-
 void kgIntPush(IntArray *a, int value) {
-    kgGrow((void **)&a->v, &a->capacity, a->count + 1, sizeof(int));
+    kgGrow(&a->v, &a->capacity, a->count + 1);
     a->v[a->count++] = value;
 }
 
 void kgFloatPush(FloatArray *a, float value) {
-    kgGrow((void **)&a->v, &a->capacity, a->count + 1, sizeof(float));
+    kgGrow(&a->v, &a->capacity, a->count + 1);
     a->v[a->count++] = value;
 }
 
@@ -43,7 +35,7 @@ void kgTextAdd(TextBuffer *b, const char *format, ...) {
     va_copy(again, args);
     int need = vsnprintf(NULL, 0, format, args);
     va_end(args);
-    kgGrow((void **)&b->text, &b->capacity, b->length + need + 1, 1);
+    kgGrow(&b->text, &b->capacity, b->length + need + 1);
     vsnprintf(b->text + b->length, (size_t)need + 1, format, again);
     va_end(again);
     b->length += need;

@@ -5,11 +5,20 @@
 // Needs: core/alloc.
 #pragma once
 
+#include "core/alloc.h"
+
 #include <stddef.h>
 
-// Makes room for at least `needed` elements of `size` bytes in *data, whose
-// capacity is *capacity elements; doubles as it grows.
-void kgGrow(void **data, int *capacity, int needed, size_t size);
+// Makes room for at least `needed` elements in *data, whose capacity is
+// *capacity elements. Typed, so the block is only ever reached through the
+// array's own pointer type.
+template <typename T> void kgGrow(T **data, int *capacity, int needed) {
+    if (needed <= *capacity) return;
+    int grown = *capacity ? *capacity : 16;
+    while (grown < needed) grown *= 2;
+    *data = (T *)nivoRealloc(*data, (size_t)grown * sizeof(T));
+    *capacity = grown;
+}
 
 typedef struct IntArray {
     int *v;

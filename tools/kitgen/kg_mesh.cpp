@@ -41,7 +41,7 @@ void kgMeshFree(Mesh *m) {
 }
 
 int kgMeshPoint(Mesh *m, Vec3 p) {
-    kgGrow((void **)&m->points, &m->pointCapacity, m->pointCount + 1, sizeof(Vec3));
+    kgGrow(&m->points, &m->pointCapacity, m->pointCount + 1);
     m->points[m->pointCount++] = p;
     return m->pointCount;
 }
@@ -83,12 +83,12 @@ static MeshNormal normalOf(int point, Vec3 n, int angles) {
 }
 
 void kgMeshColor(Mesh *m, int point, Rgba c) {
-    kgGrow((void **)&m->colors, &m->colorCapacity, m->colorCount + 1, sizeof(MeshColor));
+    kgGrow(&m->colors, &m->colorCapacity, m->colorCount + 1);
     m->colors[m->colorCount++] = colorOf(point, c);
 }
 
 void kgMeshNormal(Mesh *m, int point, Vec3 n, int angles) {
-    kgGrow((void **)&m->normals, &m->normalCapacity, m->normalCount + 1, sizeof(MeshNormal));
+    kgGrow(&m->normals, &m->normalCapacity, m->normalCount + 1);
     m->normals[m->normalCount++] = normalOf(point, n, angles);
 }
 
@@ -136,12 +136,12 @@ void kgLayerLine(MeshLayer *l, const int *points, int count) {
 }
 
 void kgLayerColor(MeshLayer *l, int point, Rgba c) {
-    kgGrow((void **)&l->colors, &l->colorCapacity, l->colorCount + 1, sizeof(MeshColor));
+    kgGrow(&l->colors, &l->colorCapacity, l->colorCount + 1);
     l->colors[l->colorCount++] = colorOf(point, c);
 }
 
 void kgLayerNormal(MeshLayer *l, int point, Vec3 n, int angles) {
-    kgGrow((void **)&l->normals, &l->normalCapacity, l->normalCount + 1, sizeof(MeshNormal));
+    kgGrow(&l->normals, &l->normalCapacity, l->normalCount + 1);
     l->normals[l->normalCount++] = normalOf(point, n, angles);
 }
 
@@ -162,7 +162,7 @@ MeshImage *kgLayerImage(MeshLayer *l, const char *file, int kind, int axisU, int
 }
 
 void kgImageUv(MeshImage *im, int point, float u, float v) {
-    kgGrow((void **)&im->uv, &im->uvCapacity, im->uvCount + 1, sizeof(MeshUv));
+    kgGrow(&im->uv, &im->uvCapacity, im->uvCount + 1);
     MeshUv *t = &im->uv[im->uvCount++];
     t->point = point, t->u = u, t->v = v;
 }

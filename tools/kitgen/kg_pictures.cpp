@@ -21,7 +21,7 @@ static Picture *kgPictures;
 static int kgPictureTotal, kgPictureCapacity;
 
 void kgPictureAdd(const char *relative, Canvas c, int bits) {
-    kgGrow((void **)&kgPictures, &kgPictureCapacity, kgPictureTotal + 1, sizeof(Picture));
+    kgGrow(&kgPictures, &kgPictureCapacity, kgPictureTotal + 1);
     Picture *p = &kgPictures[kgPictureTotal++];
     snprintf(p->relative, sizeof p->relative, "%s", relative);
     p->canvas = c;

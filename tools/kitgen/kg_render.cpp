@@ -342,7 +342,7 @@ static int makeVert(const Render *r, const Mesh *m, const LayerData *d, int poin
 }
 
 static void defer(Render *r, const Vert *v, const Shader *s) {
-    kgGrow((void **)&r->deferred, &r->deferredCapacity, r->deferredCount + 1, sizeof(RenderTri));
+    kgGrow(&r->deferred, &r->deferredCapacity, r->deferredCount + 1);
     RenderTri *t = &r->deferred[r->deferredCount++];
     memcpy(t->v, v, sizeof t->v);
     t->shader = *s;
