@@ -145,8 +145,7 @@ void appSetDefaults(void) {
 
 void appInit(int argc, char **argv) {
     appSetDefaults();
-    nivoInitFonts();
-    nivoLoadFont(1, "Arial", 32);
+    // The fonts are the toolkit's: nivoInit loads them, once, with the window.
     fileInitSlots();
     appReadCommandLine(argc, argv);
     if (app.smallDevice) {

@@ -18,6 +18,7 @@ using namespace FTGL;
 
 FontSlot nivoFonts[NIVO_FONT_SLOTS];
 TextState nivoText;
+int nivoFontsMade;
 
 #define NIVO_FONT_NAME_MAX 984
 // Blank texels kept between glyphs so that filtering never reaches a neighbour.
@@ -196,6 +197,7 @@ int nivoFontLoad(int slot, const char *name, int size) {
         f->font = nullptr;
         return 0;
     }
+    nivoFontsMade++;
     // As FTGL's texture fonts load their glyphs.
     ftglSetFontGlyphLoadFlags(font, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     // A size FreeType refuses leaves FTGL without glyphs to look up; such a

@@ -51,6 +51,8 @@ typedef struct TextState {
 
 extern FontSlot nivoFonts[NIVO_FONT_SLOTS];
 extern TextState nivoText;
+// FTGL font objects made so far: each one opens and parses its font file.
+extern int nivoFontsMade;
 
 // Frees every slot, resets the text state and loads "Arial" at 36 into slot 0.
 int nivoFontInit(void);

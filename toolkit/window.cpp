@@ -158,6 +158,9 @@ void nivoGlutReshape(int width, int height) {
     if (nivoWindow.reshape) nivoWindow.reshape(nullptr);
 }
 
+// GLUT's button states pass through as they are.
+static_assert(GLUT_DOWN == INPUT_DOWN && GLUT_UP == INPUT_UP, "GLUT button states");
+
 static void sendInput(InputEvent *event) {
     if (nivoWindow.input) nivoWindow.input(event);
 }
@@ -246,82 +249,104 @@ static void pressButtonAt(int x, int y) {
     if (button) nivoPressButton(button->name);
 }
 
+// A gesture becomes its own event; nothing else happens for it.
+static AppEvent gestureEvent(const InputEvent *e) {
+    AppEvent out = {};
+    out.type = APP_EVENT_GESTURE + (e->state - INPUT_GESTURE);
+    if (e->state == INPUT_GESTURE) out.value = e->value;
+    return out;
+}
+
+// Every press or release forgets the drag before it. A release that ends no
+// drag presses the button under it; a press starts a drag and fires a button
+// that acts on the press.
+static AppEvent buttonEvent(const InputEvent *e) {
+    AppEvent out = {};
+    if (e->state == INPUT_UP) {
+        nivoDrag.mouseButton = 0;
+        if (!nivoDrag.dragged) pressButtonAt(e->x, e->y);
+        out.type = APP_EVENT_MOUSE;
+        out.x = e->x;
+        out.y = e->y;
+    }
+    nivoDrag.screen = nullptr;
+    nivoDrag.dragged = 0;
+    nivoDrag.pressOnScreen = 0;
+    if (e->state == INPUT_DOWN) {
+        nivoDrag.mouseButton = e->button;
+        nivoDrag.screen = nivoScreenAt(e->x, e->y);
+        if (nivoDrag.screen) {
+            nivoDrag.pressOnScreen = 1;
+            nivoDrag.startX = e->x;
+            nivoDrag.startY = e->y;
+        }
+        Button *front = nivoButtonAt(e->x, e->y);
+        // The action may delete screens, the one under the press included;
+        // the drag then forgets it (nivoDragForgetScreen).
+        if (front && front->actOnPress) nivoPressButton(front->name);
+        out.type = APP_EVENT_MOUSE;
+        out.x = e->x;
+        out.y = e->y;
+        out.button = e->button;
+    }
+    return out;
+}
+
+// Motion (or a key) while a button is held is a drag. Once the pointer has
+// gone more than the click distance from a press on a screen, that screen's
+// content follows it; *scrolled tells whether the screen could scroll.
+static AppEvent motionEvent(const InputEvent *e, int *scrolled) {
+    AppEvent out = {};
+    // Without a handler there is no drag either: only clicks are resolved.
+    if (!nivoAppHandler || !nivoDrag.mouseButton || e->state != INPUT_DOWN) return out;
+    out.type = APP_EVENT_DRAG;
+    out.x = e->x;
+    out.y = e->y;
+    out.button = nivoDrag.mouseButton;
+    if (!nivoDrag.dragged && nivoDrag.pressOnScreen &&
+        (abs(nivoDrag.startX - e->x) > NIVO_CLICK_SLOP ||
+         abs(nivoDrag.startY - e->y) > NIVO_CLICK_SLOP))
+        nivoDrag.dragged = 1;
+    if (nivoDrag.dragged) {
+        // Content follows the pointer on both axes; a deleted screen (null
+        // here) scrolls no more.
+        *scrolled =
+            nivoScrollScreen(nivoDrag.screen, nivoDrag.startX - e->x, nivoDrag.startY - e->y);
+        nivoDrag.startX = e->x;
+        nivoDrag.startY = e->y;
+    }
+    return out;
+}
+
+static AppEvent keyEvent(const InputEvent *e) {
+    AppEvent out = {};
+    out.type = APP_EVENT_KEY;
+    out.x = e->x;
+    out.y = e->y;
+    out.key = e->key;
+    return out;
+}
+
 void nivoInputHook(InputEvent *event) {
     if (!event) return;
-    if (event->state >= 2 && event->state <= 6) {
-        if (!nivoAppHandler) return;
-        AppEvent gesture;
-        memset(&gesture, 0, sizeof gesture);
-        gesture.type = APP_EVENT_GESTURE + event->state - 2;
-        if (event->state == 2) gesture.value = event->value;
-        nivoAppHandler(&gesture);
-        return;
-    }
-
-    // Mouse buttons: every press or release forgets the drag before it.
-    if (event->button) {
-        if (event->state == 1) {
-            nivoDrag.mouseButton = 0;
-            if (!nivoDrag.dragged) pressButtonAt(event->x, event->y);
-        }
-        nivoDrag.screen = nullptr;
-        nivoDrag.dragged = 0;
-        nivoDrag.pressOnScreen = 0;
-        if (event->state == 0) {
-            nivoDrag.mouseButton = event->button;
-            nivoDrag.screen = nivoScreenAt(event->x, event->y);
-            if (nivoDrag.screen) {
-                nivoDrag.pressOnScreen = 1;
-                nivoDrag.startX = event->x;
-                nivoDrag.startY = event->y;
-            }
-            Button *front = nivoButtonAt(event->x, event->y);
-            // The action may delete screens, the one under the press
-            // included; the drag then forgets it (nivoDragForgetScreen).
-            if (front && front->actOnPress) nivoPressButton(front->name);
-        }
-    }
-
-    // Without a handler there is no drag either: only clicks are resolved.
-    if (!nivoAppHandler) return;
     AppEvent out;
-    memset(&out, 0, sizeof out);
     int scrolled = 0;
-    if (nivoDrag.mouseButton != 0 && event->state == 0) {
-        out.x = event->x;
-        out.y = event->y;
-        if (event->button) {
-            out.type = APP_EVENT_MOUSE;
-            out.button = event->button;
-        } else {
-            out.type = APP_EVENT_DRAG;
-            out.button = nivoDrag.mouseButton;
-            if (!nivoDrag.dragged && nivoDrag.pressOnScreen &&
-                (abs(nivoDrag.startX - event->x) > NIVO_CLICK_SLOP ||
-                 abs(nivoDrag.startY - event->y) > NIVO_CLICK_SLOP))
-                nivoDrag.dragged = 1;
-            if (nivoDrag.dragged) {
-                // Content follows the pointer on both axes; a deleted screen
-                // (null here) scrolls no more.
-                scrolled = nivoScrollScreen(nivoDrag.screen, nivoDrag.startX - event->x,
-                                            nivoDrag.startY - event->y);
-                nivoDrag.startX = event->x;
-                nivoDrag.startY = event->y;
-            }
-        }
-    } else if (event->button && event->state == 1) {
-        out.type = APP_EVENT_MOUSE;
-        out.x = event->x;
-        out.y = event->y;
+    switch (event->state) {
+        case INPUT_GESTURE:
+        case INPUT_GESTURE_A:
+        case INPUT_GESTURE_B:
+        case INPUT_GESTURE_C:
+        case INPUT_GESTURE_D:
+            out = gestureEvent(event);
+            break;
+        default:
+            out = event->button ? buttonEvent(event) : motionEvent(event, &scrolled);
+            // A key is a key, whatever else came with it; a drag it made
+            // still scrolls.
+            if (event->key) out = keyEvent(event);
+            break;
     }
-    if (event->key) {
-        out.type = APP_EVENT_KEY;
-        out.x = event->x;
-        out.y = event->y;
-        out.key = event->key;
-        out.button = 0;
-    }
-
+    if (!nivoAppHandler) return;
     if (scrolled)
         nivoSendDisplayEvent();
     else

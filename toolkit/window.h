@@ -40,13 +40,26 @@ typedef struct AppEvent {
 
 typedef void (*AppEventHandler)(AppEvent *event);
 
+// What an InputEvent says happened. Pointer motion and keys come as
+// INPUT_DOWN with button 0; the gestures map one to one onto the
+// application's gesture events, which no window-system input produces.
+enum InputState {
+    INPUT_DOWN = 0,      // a mouse button went down (GLUT_DOWN)
+    INPUT_UP = 1,        // a mouse button came up (GLUT_UP)
+    INPUT_GESTURE = 2,   // a gesture with a value: APP_EVENT_GESTURE
+    INPUT_GESTURE_A = 3, // and so on up to APP_EVENT_GESTURE_D
+    INPUT_GESTURE_B = 4,
+    INPUT_GESTURE_C = 5,
+    INPUT_GESTURE_D = 6
+};
+
 // Filled by a GLUT callback and handed to the input hook.
 typedef struct InputEvent {
     int reserved;  // 0
     int key;       // character 0..255 or special-key code; 0 for the mouse
     int modifiers; // mouse buttons: glutGetModifiers(); not passed on
     int button;    // mouse buttons: GLUT's number + 1; 0 otherwise
-    int state;     // mouse buttons: 0 down, 1 up; 2 to 6 stand for gestures
+    int state;     // InputState
     int x, y;
     float value; // gesture value
 } InputEvent;

@@ -160,7 +160,7 @@ TEST_F(Input, AKeyWhileAButtonIsHeldIsAKey) {
 }
 
 TEST_F(Input, GesturesBecomeTheirOwnEvents) {
-    for (int state = 2; state <= 6; state++) {
+    for (int state = INPUT_GESTURE; state <= INPUT_GESTURE_D; state++) {
         InputEvent e;
         memset(&e, 0, sizeof e);
         e.state = state;
@@ -172,7 +172,7 @@ TEST_F(Input, GesturesBecomeTheirOwnEvents) {
         EXPECT_EQ(out.type, state + 6);
         EXPECT_EQ(out.x, 0);
         EXPECT_EQ(out.button, 0);
-        EXPECT_FLOAT_EQ(out.value, state == 2 ? 2.5f : 0.0f);
+        EXPECT_FLOAT_EQ(out.value, state == INPUT_GESTURE ? 2.5f : 0.0f);
     }
     EXPECT_EQ(nivoDrag.mouseButton, 0);
     EXPECT_EQ(actions(), (std::vector<std::string>{}));

@@ -43,10 +43,10 @@ static void send(int button, int state, int x, int y) {
 }
 
 void inputPress(int x, int y, int button) {
-    send(button, 0, x, y);
+    send(button, INPUT_DOWN, x, y);
 }
 void inputRelease(int x, int y, int button) {
-    send(button, 1, x, y);
+    send(button, INPUT_UP, x, y);
 }
 // Motion and keys go through GLUT's callbacks, which need no window.
 void inputMove(int x, int y) {
