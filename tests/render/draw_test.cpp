@@ -316,6 +316,36 @@ TEST_F(DrawTest, CubeMapWhoseFacesDifferInSizeIsDrawnUntextured) {
     EXPECT_EQ(r.frameUploads, 0);
 }
 
+// Cube maps whose six faces are not six squares of one size: each face would
+// go up at the slot's one size (the last face's), so none of them is used.
+struct OddFaces {
+    const char *name;
+    int width[6], height[6]; // right, left, back, front, top, bottom
+};
+
+class OddCubeFacesTest : public DrawTest, public ::testing::WithParamInterface<OddFaces> {};
+
+TEST_P(OddCubeFacesTest, AreDrawnUntextured) {
+    const OddFaces &c = GetParam();
+    const char *faces[] = {"right", "left", "back", "front", "top", "bottom"};
+    for (int i = 0; i < 6; i++)
+        writeBytes(dir.at(std::string("odd_") + faces[i] + ".tga"),
+                   tgaSolid(c.width[i], c.height[i], 24, 0, 0, 255));
+    ASSERT_GT(openWhiteQuad("odd.mod", "image 1 odd cubemap\n"), 0);
+    mdlSetLighting(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 255, 255, 3));
+    EXPECT_EQ(r.frameUploads, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddCubeFacesTest,
+    ::testing::Values(OddFaces{"firstLarger", {16, 8, 8, 8, 8, 8}, {16, 8, 8, 8, 8, 8}},
+                      OddFaces{"middleWide", {8, 8, 8, 8, 16, 8}, {8, 8, 8, 8, 8, 8}},
+                      OddFaces{"allTall", {8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16}},
+                      OddFaces{"lastTall", {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 16}}),
+    [](const ::testing::TestParamInfo<OddFaces> &info) { return std::string(info.param.name); });
+
 TEST_F(DrawTest, NormalMapIsUploadedWithItsFourBytesAPixel) {
     // A flat height field: every normal-map texel is (128, 128, 255).
     writeBytes(dir.at("flat.tga"), tgaSolid(16, 16, 24, 90, 90, 90));
