@@ -323,6 +323,10 @@ struct OddFaces {
     int width[6], height[6]; // right, left, back, front, top, bottom
 };
 
+void PrintTo(const OddFaces &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class OddCubeFacesTest : public DrawTest, public ::testing::WithParamInterface<OddFaces> {};
 
 TEST_P(OddCubeFacesTest, AreDrawnUntextured) {
