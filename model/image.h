@@ -45,6 +45,9 @@ unsigned char *mdlMakeNormalMap(const char *path);
 // Turns or flips a face in place by a pair of axis codes; see the source.
 unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, int codeA,
                                  int codeB);
+// 1 when a cube map's picture holds all six faces as squares of its own
+// size, so each can go up at that one size; 0 otherwise, null included.
+int mdlCubeFacesUsable(const ImageData *picture);
 
 int mdlFreeImageSlot(Model *model, Image *image);
 int mdlProjectUvees(Model *model, const char *layerName, int slot);
