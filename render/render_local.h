@@ -20,6 +20,21 @@ int mdlImageGroup(const Image *image);
 int mdlAppendVertex(Renderer *renderer, const float *position, const float *color,
                     const float *normal, float u, float v);
 
+// What the reflection coordinates of every strip drawn under one modelview
+// and projection share: read back from OpenGL once for a layer pass rather
+// than once a strip.
+typedef struct ReflectView {
+    int cube;
+    Matrix rotation; // the modelview's rotation; for a cube map turned 90 degrees about x
+    Matrix toClip;   // projection x modelview; unused for a cube map
+} ReflectView;
+
+// The view of the current matrices, for a cube map (cube 1) or a sphere map.
+void mdlReadReflectView(ReflectView *view, int cube);
+// mdlComputeReflectCoords under a view read for the whole pass: the same
+// refusals and message, the same coordinates.
+int mdlFillReflectCoords(Renderer *renderer, const ReflectView *view, int first, int count);
+
 // Records in multiDraw whether the current context offers glMultiDrawArrays
 // (OpenGL 1.4); without a context it stays as it was.
 void mdlCheckMultiDraw(Renderer *renderer);
