@@ -3,7 +3,9 @@
 // kind, strength and colour key, and the texture coordinates of the layer's
 // points. The cache reads each TGA file once and shares its pixels by
 // reference count; colour-keyed and alpha-merged copies belong to their
-// picture, normal maps to the cache entry. Nothing here touches OpenGL.
+// picture, normal maps to the cache entry. A cube map's picture records the
+// size each face was read at, so whether its faces can go up as one texture
+// is answered without the cache. Nothing here touches OpenGL.
 // Needs: model/model, model/bounds, core/tga, core/table, core/alloc.
 #pragma once
 

@@ -1,6 +1,9 @@
-// render_local: helpers shared by the renderer's own source files and not
-// part of its interface.
-// Needs: render/render.
+// render_local: what the renderer's own source files share and its interface
+// leaves out: how a pass's image takes its texture coordinates, appending a
+// vertex outside a build frame, the check for glMultiDrawArrays, the colour
+// and normal look-ups for a layer in hand, and the view of the matrices that
+// the strips of a reflecting pass share.
+// Needs: render/render (with core/matrix and the model records).
 #pragma once
 
 #include "render/render.h"
