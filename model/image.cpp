@@ -278,6 +278,7 @@ static void mdlReleasePicture(Model *model, ImageData *picture) {
                 mdlReleaseImage(face);
         }
         picture->faces[i] = nullptr;
+        picture->faceWidth[i] = picture->faceHeight[i] = 0;
     }
     picture->rgb = nullptr;
     free(picture->rgba);
@@ -307,7 +308,7 @@ static unsigned char *mdlAcquireTurnedFace(const char *path, int face, const uns
 // whatever the cache held before.
 static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
     int ok = 1;
-    int w[MDL_IMAGE_FACES], h[MDL_IMAGE_FACES];
+    int *w = target->faceWidth, *h = target->faceHeight;
     char face[MDL_IMAGE_FACES][MDL_PATH_SIZE + 16];
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
         w[i] = h[i] = 0;
@@ -327,6 +328,16 @@ static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
         unsigned char *turned = mdlAcquireTurnedFace(face[i], i, target->faces[i], w[i], h[i]);
         mdlReleaseImage(face[i]);
         target->faces[i] = turned;
+    }
+    return 1;
+}
+
+int mdlCubeFacesUsable(const ImageData *picture) {
+    if (!picture || picture->width <= 0 || picture->width != picture->height) return 0;
+    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
+        if (!picture->faces[i]) return 0;
+        if (picture->faceWidth[i] != picture->width || picture->faceHeight[i] != picture->height)
+            return 0;
     }
     return 1;
 }

@@ -3,7 +3,9 @@
 // kind, strength and colour key, and the texture coordinates of the layer's
 // points. The cache reads each TGA file once and shares its pixels by
 // reference count; colour-keyed and alpha-merged copies belong to their
-// picture, normal maps to the cache entry. Nothing here touches OpenGL.
+// picture, normal maps to the cache entry. A cube map's picture records the
+// size each face was read at, so whether its faces can go up as one texture
+// is answered without the cache. Nothing here touches OpenGL.
 // Needs: model/model, model/bounds, core/tga, core/table, core/alloc.
 #pragma once
 
@@ -45,6 +47,9 @@ unsigned char *mdlMakeNormalMap(const char *path);
 // Turns or flips a face in place by a pair of axis codes; see the source.
 unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, int codeA,
                                  int codeB);
+// 1 when a cube map's picture holds all six faces as squares of its own
+// size, so each can go up at that one size; 0 otherwise, null included.
+int mdlCubeFacesUsable(const ImageData *picture);
 
 int mdlFreeImageSlot(Model *model, Image *image);
 int mdlProjectUvees(Model *model, const char *layerName, int slot);

@@ -114,6 +114,9 @@ typedef struct ImageData {
     // Cube map only (main picture): right, left, back, front, top, bottom,
     // 3 bytes a pixel each, owned by the image cache.
     unsigned char *faces[MDL_IMAGE_FACES];
+    // The size each face was read at (width and height above are the last
+    // face's); 0 for a face not held.
+    int faceWidth[MDL_IMAGE_FACES], faceHeight[MDL_IMAGE_FACES];
 } ImageData;
 
 // The renderer's texture-name block of a slot when it has none.

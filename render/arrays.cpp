@@ -147,19 +147,6 @@ int mdlAddNormalVertex(Renderer *renderer, float x, float y, float z, float r, f
     return -1;
 }
 
-int mdlComputeReflectCoords(Renderer *renderer, int first, int count, int cube) {
-    if (!renderer || !renderer->arrayReflectCoords) return 0;
-    if (first < 0 || count < 0) return 0;
-    if ((long long)first + count > renderer->arrayCapacity) {
-        printf("woops reflect limit reached = %d\n", renderer->arrayCapacity);
-        return 0;
-    }
-    float *c = mdlEnvMapCoordsArray(renderer, renderer->arrayPositions + 3 * first,
-                                    renderer->arrayNormals + 3 * first, count, cube);
-    if (c) memcpy(renderer->arrayReflectCoords + 3 * first, c, (size_t)count * 3 * sizeof(float));
-    return count;
-}
-
 // The direction from the centre of the view to the projected point: the
 // clip-space x and y divided by the point's own w, which only turns them
 // round for a point behind the eye (one w for all points, from the matrix
@@ -179,6 +166,51 @@ static void viewDirection(const float *q, const float *p, float *dx, float *dy) 
     *dy = (float)(y / length);
 }
 
+void mdlReadReflectView(ReflectView *view, int cube) {
+    float g[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, g);
+    Matrix mv;
+    nivoMatrixTranspose(g, mv);
+    g[12] = g[13] = g[14] = 0.0f;
+    g[3] = g[7] = g[11] = 0.0f;
+    g[15] = 1.0f;
+    view->cube = cube;
+    if (cube) {
+        Matrix r, x;
+        nivoMatrixTranspose(g, r);
+        nivoMatrixIdentity(x);
+        nivoMatrixRotate(x, 90.0f, 0.0f, 0.0f);
+        nivoMatrixMultiply(r, x, view->rotation);
+        nivoMatrixIdentity(view->toClip);
+        return;
+    }
+    nivoMatrixTranspose(g, view->rotation);
+    float pg[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, pg);
+    Matrix p;
+    nivoMatrixTranspose(pg, p);
+    nivoMatrixMultiply(mv, p, view->toClip);
+}
+
+// The coordinates of count vertices under the view, 3 floats each into out.
+static void reflectCoords(const ReflectView *view, const float *positions, const float *normals,
+                          int count, float *out) {
+    if (view->cube) {
+        for (int i = 0; i < count; i++)
+            nivoMatrixTransformPoint(view->rotation, normals + 3 * i, out + 3 * i);
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        float n[3], dx, dy;
+        nivoMatrixTransformPoint(view->rotation, normals + 3 * i, n);
+        viewDirection(view->toClip, positions + 3 * i, &dx, &dy);
+        float *o = out + 3 * i;
+        o[0] = 1.5f + (0.375f * n[0] + 0.125f * dx);
+        o[1] = 1.5f - (0.375f * n[1] + 0.125f * dy);
+        o[2] = 0.0f;
+    }
+}
+
 float *mdlEnvMapCoordsArray(Renderer *renderer, const float *positions, const float *normals,
                             int count, int cube) {
     (void)renderer;
@@ -192,39 +224,37 @@ float *mdlEnvMapCoordsArray(Renderer *renderer, const float *positions, const fl
         mdlEnvScratch = allocFloats(mdlEnvScratchCapacity, 3);
     }
     if (count <= 0 || !positions || !normals) return mdlEnvScratch;
-
-    float g[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, g);
-    Matrix mv, r;
-    nivoMatrixTranspose(g, mv);
-    g[12] = g[13] = g[14] = 0.0f;
-    g[3] = g[7] = g[11] = 0.0f;
-    g[15] = 1.0f;
-    nivoMatrixTranspose(g, r);
-
-    if (cube) {
-        Matrix x, turned;
-        nivoMatrixIdentity(x);
-        nivoMatrixRotate(x, 90.0f, 0.0f, 0.0f);
-        nivoMatrixMultiply(r, x, turned);
-        for (int i = 0; i < count; i++)
-            nivoMatrixTransformPoint(turned, normals + 3 * i, mdlEnvScratch + 3 * i);
-        return mdlEnvScratch;
-    }
-
-    float pg[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, pg);
-    Matrix p, q;
-    nivoMatrixTranspose(pg, p);
-    nivoMatrixMultiply(mv, p, q);
-    for (int i = 0; i < count; i++) {
-        float n[3], dx, dy;
-        nivoMatrixTransformPoint(r, normals + 3 * i, n);
-        viewDirection(q, positions + 3 * i, &dx, &dy);
-        float *out = mdlEnvScratch + 3 * i;
-        out[0] = 1.5f + (0.375f * n[0] + 0.125f * dx);
-        out[1] = 1.5f - (0.375f * n[1] + 0.125f * dy);
-        out[2] = 0.0f;
-    }
+    ReflectView view;
+    mdlReadReflectView(&view, cube);
+    reflectCoords(&view, positions, normals, count, mdlEnvScratch);
     return mdlEnvScratch;
+}
+
+// Whether a stored range may get reflection coordinates; prints the limit
+// message for one that reaches past the arrays.
+static int reflectRangeFits(const Renderer *renderer, int first, int count) {
+    if (!renderer || !renderer->arrayReflectCoords) return 0;
+    if (first < 0 || count < 0) return 0;
+    if ((long long)first + count > renderer->arrayCapacity) {
+        printf("woops reflect limit reached = %d\n", renderer->arrayCapacity);
+        return 0;
+    }
+    return 1;
+}
+
+int mdlComputeReflectCoords(Renderer *renderer, int first, int count, int cube) {
+    if (!reflectRangeFits(renderer, first, count)) return 0;
+    float *c = mdlEnvMapCoordsArray(renderer, renderer->arrayPositions + 3 * first,
+                                    renderer->arrayNormals + 3 * first, count, cube);
+    if (c) memcpy(renderer->arrayReflectCoords + 3 * first, c, (size_t)count * 3 * sizeof(float));
+    return count;
+}
+
+// Writes straight into the range: the scratch block is there for callers
+// that take the coordinates without a range of their own.
+int mdlFillReflectCoords(Renderer *renderer, const ReflectView *view, int first, int count) {
+    if (!view || !reflectRangeFits(renderer, first, count)) return 0;
+    reflectCoords(view, renderer->arrayPositions + 3 * first, renderer->arrayNormals + 3 * first,
+                  count, renderer->arrayReflectCoords + 3 * first);
+    return count;
 }

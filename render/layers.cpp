@@ -172,32 +172,6 @@ static int hasPixels(const ImageData *picture) {
     return picture->width > 0 && picture->height > 0 && (picture->rgb || picture->rgba);
 }
 
-// The size of a picture held by the image cache, found by its pixels; 0 when
-// the cache does not hold them.
-static int cachedSize(const unsigned char *pixels, int *width, int *height) {
-    for (CachedImage *e = (CachedImage *)nivoTableFirst(&mdlImageCache, nullptr); e;
-         e = (CachedImage *)nivoTableNext(&mdlImageCache, nullptr)) {
-        if (e->rgb != pixels) continue;
-        *width = e->width;
-        *height = e->height;
-        return 1;
-    }
-    return 0;
-}
-
-// The slot records one size for all six faces, that of the last face read;
-// each face goes up at that size, so every face must really have it (a
-// smaller one would be read past its end), and cube faces must be square.
-static int hasFaces(const ImageData *picture) {
-    if (picture->width <= 0 || picture->width != picture->height) return 0;
-    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
-        int w = 0, h = 0;
-        if (!picture->faces[i] || !cachedSize(picture->faces[i], &w, &h)) return 0;
-        if (w != picture->width || h != picture->height) return 0;
-    }
-    return 1;
-}
-
 static void set2DFilters(int kind) {
     GLint filter = kind == IMAGE_DECAL ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -256,7 +230,9 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
     GLenum target = cube ? GL_TEXTURE_CUBE_MAP_EXT : GL_TEXTURE_2D;
 
     if (names[j] == 0 || image->dirty == 1) {
-        if (cube ? !hasFaces(picture) : !hasPixels(picture)) {
+        // Every face goes up at the picture's one size: a face of another
+        // size would be read past its end.
+        if (cube ? !mdlCubeFacesUsable(picture) : !hasPixels(picture)) {
             untextured();
             return 0;
         }

@@ -12,8 +12,10 @@
 // renderer makes a setter do nothing and a query return 0. Drawing operations
 // return the triangles they drew.
 //
-// Needs: model/ (records, loader, bounds), core/table, core/matrix,
-// core/file, core/alloc, OpenGL 1.1 with GL_EXT_texture_cube_map, GLU.
+// Needs: model/ (the records, the loader, bounds and counts, and of the
+// image slots only the answer whether a cube map's faces can go up; nothing
+// of the image cache), core/table, core/matrix, core/file, core/str,
+// core/alloc, OpenGL 1.1 with GL_EXT_texture_cube_map, GLU.
 // glMultiDrawArrays of OpenGL 1.4 draws a layer pass's strips in one call
 // when the context's version has it, checked once (at mdlInit when a context
 // is current, else at the first strip pass); without it every strip is drawn

@@ -1,6 +1,9 @@
-// render_local: helpers shared by the renderer's own source files and not
-// part of its interface.
-// Needs: render/render.
+// render_local: what the renderer's own source files share and its interface
+// leaves out: how a pass's image takes its texture coordinates, appending a
+// vertex outside a build frame, the check for glMultiDrawArrays, the colour
+// and normal look-ups for a layer in hand, and the view of the matrices that
+// the strips of a reflecting pass share.
+// Needs: render/render (with core/matrix and the model records).
 #pragma once
 
 #include "render/render.h"
@@ -19,6 +22,21 @@ int mdlImageGroup(const Image *image);
 // the limit (with the limit message) or without arrays.
 int mdlAppendVertex(Renderer *renderer, const float *position, const float *color,
                     const float *normal, float u, float v);
+
+// What the reflection coordinates of every strip drawn under one modelview
+// and projection share: read back from OpenGL once for a layer pass rather
+// than once a strip.
+typedef struct ReflectView {
+    int cube;
+    Matrix rotation; // the modelview's rotation; for a cube map turned 90 degrees about x
+    Matrix toClip;   // projection x modelview; unused for a cube map
+} ReflectView;
+
+// The view of the current matrices, for a cube map (cube 1) or a sphere map.
+void mdlReadReflectView(ReflectView *view, int cube);
+// mdlComputeReflectCoords under a view read for the whole pass: the same
+// refusals and message, the same coordinates.
+int mdlFillReflectCoords(Renderer *renderer, const ReflectView *view, int first, int count);
 
 // Records in multiDraw whether the current context offers glMultiDrawArrays
 // (OpenGL 1.4); without a context it stays as it was.

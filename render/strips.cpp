@@ -2,7 +2,9 @@
 // time the strip is drawn in a pass after a load, with its colours, normals
 // and texture coordinates frozen there, and drawn from then on from the
 // arrays alone: a layer pass's strips with one glMultiDrawArrays, or one
-// glDrawArrays a strip where the context is older than OpenGL 1.4.
+// glDrawArrays a strip where the context is older than OpenGL 1.4. The
+// reflection coordinates of a pass's strips follow the view, so they are
+// worked out at every draw, under one read-back of the matrices per pass.
 #include "render/render.h"
 #include "render/render_local.h"
 
@@ -92,16 +94,19 @@ static int reflects(const Renderer *renderer, const Image *image) {
 }
 
 // The first vertex of the strip's range with its reflection coordinates
-// worked out when the pass needs them; -1 when the strip draws nothing.
-static int drawnRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Image *image,
-                      int pass) {
+// worked out when the pass needs them, under the pass's view when one is
+// given, else under the matrices read back for this strip alone; -1 when
+// the strip draws nothing.
+static int drawnRange(Renderer *r, Model *model, Layer *layer, Strip *strip, Image *image, int pass,
+                      const ReflectView *view) {
     if (strip->count < 3 || !strip->points) return -1;
     int first = stripRange(r, model, layer, strip, image, pass);
     if (first < 0) return -1;
-    if (reflects(r, image) &&
-        !mdlComputeReflectCoords(r, first, strip->count, mdlImageGroup(image) == IMAGE_GROUP_CUBE))
-        return -1;
-    return first;
+    if (!reflects(r, image)) return first;
+    int filled = view ? mdlFillReflectCoords(r, view, first, strip->count)
+                      : mdlComputeReflectCoords(r, first, strip->count,
+                                                mdlImageGroup(image) == IMAGE_GROUP_CUBE);
+    return filled ? first : -1;
 }
 
 // Texturing itself is left as mdlBindImage set it, so a pass that it left
@@ -137,12 +142,12 @@ static GLenum stripMode(const Renderer *renderer) {
     return renderer->wireframe ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
 }
 
-int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
-                 int pass) {
+static int drawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
+                     int pass, const ReflectView *view) {
     if (!renderer || !model || !layer || !strip) return 0;
     if (pass < 0 || pass >= MDL_STRIP_PASSES) return 0;
     if (!imageDrawn(renderer, image)) return 0;
-    int first = drawnRange(renderer, model, layer, strip, image, pass);
+    int first = drawnRange(renderer, model, layer, strip, image, pass, view);
     if (first < 0) return 0;
     int count = strip->count;
     enableArrays(renderer, image);
@@ -154,6 +159,11 @@ int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, I
     }
     disableArrays();
     return count - 2;
+}
+
+int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
+                 int pass) {
+    return drawStrip(renderer, model, layer, strip, image, pass, nullptr);
 }
 
 static void reserveRanges(Renderer *r, int n) {
@@ -178,12 +188,19 @@ int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *im
     if (!renderer || !layer) return 0;
     if (renderer->multiDraw < 0) mdlCheckMultiDraw(renderer);
     int triangles = 0;
+    // Nothing changes the matrices between the strips of a pass, so they
+    // share one view of them.
+    ReflectView view, *passView = nullptr;
+    if (reflects(renderer, image) && imageDrawn(renderer, image)) {
+        mdlReadReflectView(&view, mdlImageGroup(image) == IMAGE_GROUP_CUBE);
+        passView = &view;
+    }
     // Points go over each strip right after its triangles, so that order
     // (which decides what a tie in depth shows) keeps one call per strip.
     if (renderer->points || !model || pass < 0 || pass >= MDL_STRIP_PASSES) {
         for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
              s = (Strip *)nivoTableNext(&layer->strips, nullptr))
-            triangles += mdlDrawStrip(renderer, model, layer, s, image, pass);
+            triangles += drawStrip(renderer, model, layer, s, image, pass, passView);
         return triangles;
     }
     if (!imageDrawn(renderer, image)) return 0;
@@ -193,7 +210,7 @@ int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *im
     int n = 0;
     for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
          s = (Strip *)nivoTableNext(&layer->strips, nullptr)) {
-        int first = drawnRange(renderer, model, layer, s, image, pass);
+        int first = drawnRange(renderer, model, layer, s, image, pass, passView);
         if (first < 0) continue;
         renderer->rangeFirsts[n] = first;
         renderer->rangeCounts[n++] = s->count;

@@ -2,7 +2,9 @@
 // off-screen context (run it under xvfb-run with Mesa's software renderer):
 // opening a model with its build frame, the build frame alone, and one frame of mdlDrawScene
 // against the bare glDrawArrays calls of the same stored vertices, which is as fast as strips drawn
-// from client arrays can be on this OpenGL; and frames of line strips alone.
+// from client arrays can be on this OpenGL; frames of line strips alone; and
+// frames of many short strips that reflect a sphere map or a cube map.
+#include "bench/suite/suite.h"
 #include "tests/render/gl_scene.h"
 
 #include <GL/gl.h>
@@ -193,6 +195,62 @@ void BM_DrawLineStrips(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * segments);
 }
 
+// Many short reflecting strips over the view, one quad each, every point
+// with a normal of its own, reflecting a picture as a sphere map (cube 0) or
+// a cube map (cube 1): each strip's reflection coordinates are worked out
+// again at every frame, since they follow the view.
+std::string writeReflecting(const std::string &folder, int strips, int cube) {
+    int side = 1;
+    while (side * side < strips) side++;
+    std::string path = folder + "/chrome.mod";
+    FILE *f = fopen(path.c_str(), "wb");
+    fprintf(f, "points\n");
+    double cell = 1.8 / side, quad = cell * 0.8;
+    for (int s = 0; s < strips; s++) {
+        double x = -0.9 + cell * (s % side), y = -0.9 + cell * (s / side);
+        for (int i = 0; i < 4; i++)
+            fprintf(f, "%d %.5f %.5f 0\n", 4 * s + i + 1, x + quad * (i / 2), y + quad * (i % 2));
+    }
+    fprintf(f, "layer chrome 1 1 1 doublesided\nnormals\n");
+    for (int s = 0; s < strips; s++)
+        for (int i = 0; i < 4; i++)
+            fprintf(f, "%d %.5f %.5f 1\n", 4 * s + i + 1, (double)(s % side) / side - 0.5,
+                    (double)(s / side + i % 2) / side - 0.5);
+    fprintf(f, "triangles\n");
+    for (int s = 0; s < strips; s++)
+        fprintf(f, "2 %d %d %d %d\n", 4 * s + 1, 4 * s + 2, 4 * s + 3, 4 * s + 4);
+    fprintf(f, cube ? "image 1 sky cubemap\n" : "image 1 sky.tga reflect\n");
+    fclose(f);
+    if (cube) {
+        for (const char *face : {"right", "left", "back", "front", "top", "bottom"})
+            benchWriteTga(folder + "/sky_" + face + ".tga", 64, 24);
+    } else {
+        benchWriteTga(folder + "/sky.tga", 64, 24);
+    }
+    return path;
+}
+
+// One frame of the many reflecting strips, their ranges stored already.
+void BM_DrawReflectingStrips(benchmark::State &state) {
+    const int strips = (int)state.range(0), cube = (int)state.range(1);
+    std::string folder = benchScratch("reflect");
+    std::string path = writeReflecting(folder, strips, cube);
+    mdlReset(&renderer, 0);
+    int id = mdlOpenModel(&renderer, path.c_str(), 0, (folder + "/").c_str());
+    if (id) glSceneDraw(&renderer); // the build frame, which uploads the picture
+    if (!id || renderer.frameTriangles != 2 * strips || renderer.frameUploads != 1) {
+        state.SkipWithError("the reflecting strips were not drawn whole");
+    } else {
+        for (auto _ : state) {
+            glSceneDraw(&renderer);
+            glFinish();
+        }
+    }
+    mdlReset(&renderer, 0);
+    benchRemoveFolder(folder);
+    state.SetItemsProcessed(state.iterations() * strips);
+}
+
 BENCHMARK(BM_OpenModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFrame)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSceneAgainstBare)
@@ -202,6 +260,10 @@ BENCHMARK(BM_DrawSceneAgainstBare)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawLineStrips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawReflectingStrips)
+    ->ArgNames({"strips", "cube"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -421,6 +421,53 @@ TEST_F(Images, CubeFacesOfAnotherSizeThanThePictureAreLeftAsRead) {
     EXPECT_EQ(bottom[(8 * 9 + 8) * 3] + bottom[(8 * 9 + 8) * 3 + 1], 0); // half turned
 }
 
+// Whether the faces can go up at the picture's one size, the last face's.
+struct UsableCase {
+    const char *name;
+    int width[6], height[6]; // right, left, back, front, top, bottom
+    int usable;
+};
+
+void PrintTo(const UsableCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+struct CubeFacesUsable : Images, ::testing::WithParamInterface<UsableCase> {};
+
+TEST_P(CubeFacesUsable, OnlySixSquaresOfOneSize) {
+    const UsableCase &c = GetParam();
+    for (int i = 0; i < 6; i++) face("sky", i, (unsigned char)i, c.width[i], c.height[i]);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 1);
+    EXPECT_EQ(mdlCubeFacesUsable(&slotOf(m, "l", 1)->main), c.usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CubeFacesUsable,
+    ::testing::Values(UsableCase{"eight", {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, 1},
+                      UsableCase{"sixteen", {16, 16, 16, 16, 16, 16}, {16, 16, 16, 16, 16, 16}, 1},
+                      UsableCase{"firstLarger", {16, 8, 8, 8, 8, 8}, {16, 8, 8, 8, 8, 8}, 0},
+                      UsableCase{"middleWide", {8, 8, 8, 8, 16, 8}, {8, 8, 8, 8, 8, 8}, 0},
+                      UsableCase{"middleTall", {8, 8, 8, 8, 8, 8}, {8, 8, 16, 8, 8, 8}, 0},
+                      UsableCase{"lastLarger", {8, 8, 8, 8, 8, 16}, {8, 8, 8, 8, 8, 16}, 0},
+                      UsableCase{"lastTall", {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 16}, 0},
+                      UsableCase{"allTall", {8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16}, 0}),
+    [](const ::testing::TestParamInfo<UsableCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Images, CubeFacesAreUsableOnlyWhileTheCubeMapHoldsThem) {
+    EXPECT_EQ(mdlCubeFacesUsable(nullptr), 0);
+    cube("sky");
+    std::remove(at("sky_top.tga").c_str());
+    EXPECT_EQ(mdlSetImage(m, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 0);
+    EXPECT_EQ(mdlCubeFacesUsable(&slotOf(m, "l", 1)->main), 0);
+    face("sky", 4, 14);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 1);
+    EXPECT_EQ(mdlCubeFacesUsable(&slotOf(m, "l", 1)->main), 1);
+    // A plain picture in its place holds no faces, however square.
+    image("plain.tga", 8, 8, 0, 0, 0);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "plain.tga", IMAGE_SMOOTH, 0, 0, 1), 1);
+    EXPECT_EQ(mdlCubeFacesUsable(&slotOf(m, "l", 1)->main), 0);
+}
+
 // A file used both as a plain picture and as a cube face: the face is
 // turned, the plain picture is not, in whichever order the models load.
 struct SharedFace : Images {
@@ -471,6 +518,15 @@ TEST_F(SharedFace, EachFormFreedOnItsOwn) {
     release(cubeMap);
     EXPECT_EQ(pixels(slotOf(plain, "panel", 1)->main.rgb), filePixels);
     EXPECT_EQ(cached("Sky/sky_right.tga")->refCount, 1);
+}
+
+TEST_F(SharedFace, CubeMapBesideThePlainPictureIsUsable) {
+    Model *plain = load("Sky/plain.mod");
+    Model *cubeMap = load("Sky/cube.mod");
+    ASSERT_NE(cubeMap, nullptr) << lastError();
+    EXPECT_EQ(mdlCubeFacesUsable(&slotOf(cubeMap, "chrome", 1)->main), 1);
+    release(plain);
+    EXPECT_EQ(mdlCubeFacesUsable(&slotOf(cubeMap, "chrome", 1)->main), 1);
 }
 
 // ---- texture coordinates ----

@@ -14,6 +14,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <set>
+
 namespace {
 
 ::testing::AssertionResult near(Rgb c, int r, int g, int b, int tolerance) {
@@ -315,6 +317,40 @@ TEST_F(DrawTest, CubeMapWhoseFacesDifferInSizeIsDrawnUntextured) {
     EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 255, 255, 3));
     EXPECT_EQ(r.frameUploads, 0);
 }
+
+// Cube maps whose six faces are not six squares of one size: each face would
+// go up at the slot's one size (the last face's), so none of them is used.
+struct OddFaces {
+    const char *name;
+    int width[6], height[6]; // right, left, back, front, top, bottom
+};
+
+void PrintTo(const OddFaces &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class OddCubeFacesTest : public DrawTest, public ::testing::WithParamInterface<OddFaces> {};
+
+TEST_P(OddCubeFacesTest, AreDrawnUntextured) {
+    const OddFaces &c = GetParam();
+    const char *faces[] = {"right", "left", "back", "front", "top", "bottom"};
+    for (int i = 0; i < 6; i++)
+        writeBytes(dir.at(std::string("odd_") + faces[i] + ".tga"),
+                   tgaSolid(c.width[i], c.height[i], 24, 0, 0, 255));
+    ASSERT_GT(openWhiteQuad("odd.mod", "image 1 odd cubemap\n"), 0);
+    mdlSetLighting(&r, 0);
+    frame();
+    EXPECT_TRUE(near(glScenePixelAt(0, 0), 255, 255, 255, 3));
+    EXPECT_EQ(r.frameUploads, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddCubeFacesTest,
+    ::testing::Values(OddFaces{"firstLarger", {16, 8, 8, 8, 8, 8}, {16, 8, 8, 8, 8, 8}},
+                      OddFaces{"middleWide", {8, 8, 8, 8, 16, 8}, {8, 8, 8, 8, 8, 8}},
+                      OddFaces{"allTall", {8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16}},
+                      OddFaces{"lastTall", {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 16}}),
+    [](const ::testing::TestParamInfo<OddFaces> &info) { return std::string(info.param.name); });
 
 TEST_F(DrawTest, NormalMapIsUploadedWithItsFourBytesAPixel) {
     // A flat height field: every normal-map texel is (128, 128, 255).
@@ -652,6 +688,130 @@ TEST_P(MultiDrawTest, OneCallAStripWithoutMultiDrawDrawsWhatOneCallAPassDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, MultiDrawTest, ::testing::Range(0, 3));
+
+// A picture whose every texel differs, so that any change of a reflection
+// coordinate shows.
+std::vector<unsigned char> gradient(int side, int tag) {
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++)
+            rgba.insert(rgba.end(),
+                        {(unsigned char)(x * 255 / (side - 1)),
+                         (unsigned char)(y * 255 / (side - 1)), (unsigned char)tag, 255});
+    return tgaBytes(side, side, 24, rgba);
+}
+
+// The reflection coordinates of a layer pass are worked out under one view
+// of the matrices for all its strips: the same coordinates and pixels as a
+// view read back for each strip. The parameter: 0 a sphere map, 1 a cube map.
+struct ReflectViewTest : DrawTest, ::testing::WithParamInterface<int> {
+    Model *model = nullptr;
+    Layer *layer = nullptr;
+    Image *image = nullptr;
+
+    // All the strips in one reflecting layer, drawn once to fill the arrays.
+    void openChrome(const char *sides) {
+        if (GetParam()) {
+            const char *faces[] = {"right", "left", "back", "front", "top", "bottom"};
+            for (int i = 0; i < 6; i++)
+                writeBytes(dir.at(std::string("sky_") + faces[i] + ".tga"), gradient(16, 40 * i));
+        } else {
+            writeBytes(dir.at("sky.tga"), gradient(16, 0));
+        }
+        ManyStrips m = manyStrips();
+        std::string text = m.points + "layer chrome 1 1 1 " + sides + "\n";
+        for (const std::string &strip : m.strips) text += strip;
+        text += GetParam() ? "image 1 sky cubemap\n" : "image 1 sky.tga reflect\n";
+        int id = open("chrome.mod", text);
+        ASSERT_GT(id, 0);
+        model = mdlFindModel(&r, id);
+        layer = (Layer *)nivoTableFind(&model->layers, "chrome");
+        ASSERT_NE(layer, nullptr);
+        image = (Image *)nivoTableFind(&layer->images, 1);
+        ASSERT_NE(image, nullptr);
+        glScenePerspective(4.0f);
+        frame(); // the build frame
+        ASSERT_GT(r.frameTriangles, 48 * 6);
+        ASSERT_EQ(r.frameUploads, 1);
+    }
+    std::vector<float> coords() const {
+        return std::vector<float>(r.arrayReflectCoords, r.arrayReflectCoords + 3 * r.arrayUsed);
+    }
+    // The layer's pass 1 under a turned view, from a cleared frame.
+    int drawPass(bool onePassView) {
+        glScenePerspective(4.0f);
+        glRotatef(35.0f, 1.0f, 0.6f, 0.2f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mdlBindImage(&r, image, 0, 1.0f);
+        int triangles = 0;
+        if (onePassView) {
+            triangles = mdlDrawLayerStrips(&r, model, layer, image, 1);
+        } else {
+            for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
+                 s = (Strip *)nivoTableNext(&layer->strips, nullptr))
+                triangles += mdlDrawStrip(&r, model, layer, s, image, 1);
+        }
+        glFinish();
+        return triangles;
+    }
+    static std::vector<unsigned char> pixels() {
+        std::vector<unsigned char> rgb(GL_SCENE_SIZE * GL_SCENE_SIZE * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GL_SCENE_SIZE, GL_SCENE_SIZE, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+};
+
+TEST_P(ReflectViewTest, OneViewForAPassDrawsWhatAViewAStripDraws) {
+    openChrome("doublesided");
+    int together = drawPass(true);
+    std::vector<float> passCoords = coords();
+    std::vector<unsigned char> passPixels = pixels();
+    std::fill(r.arrayReflectCoords, r.arrayReflectCoords + 3 * r.arrayUsed, 0.0f);
+    int apart = drawPass(false);
+    EXPECT_EQ(together, apart);
+    EXPECT_GT(together, 48 * 6);
+    EXPECT_TRUE(coords() == passCoords);
+    std::vector<unsigned char> stripPixels = pixels();
+    int lit = 0, differ = 0;
+    std::set<int> colours;
+    for (size_t i = 0; i < passPixels.size(); i += 3) {
+        const unsigned char *p = &passPixels[i];
+        lit += p[0] || p[1] || p[2];
+        colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        differ += memcmp(p, &stripPixels[i], 3) != 0;
+    }
+    EXPECT_GT(lit, GL_SCENE_SIZE * GL_SCENE_SIZE / 4);
+    EXPECT_GT(colours.size(), 50u); // the reflection varies over the strips
+    EXPECT_EQ(differ, 0);
+}
+
+// The mirrored copy's view is read under its mirror scale: the frame leaves
+// the coordinates of its last pass, the mirror pass, in the arrays.
+TEST_P(ReflectViewTest, MirrorPassTakesItsViewUnderTheMirrorScale) {
+    openChrome("doublesided mirror x");
+    frame();
+    std::vector<float> frameCoords = coords();
+    ModelInstance *instance = mdlGetInstance(&r, model);
+    ASSERT_NE(instance, nullptr);
+    glScenePerspective(4.0f);
+    glMultMatrixf(instance->glMatrix);
+    glScalef(-1.0f, 1.0f, 1.0f);
+    std::fill(r.arrayReflectCoords, r.arrayReflectCoords + 3 * r.arrayUsed, 0.0f);
+    for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
+         s = (Strip *)nivoTableNext(&layer->strips, nullptr))
+        ASSERT_EQ(mdlComputeReflectCoords(&r, s->cacheSlots[1], s->count, GetParam()), s->count);
+    EXPECT_TRUE(coords() == frameCoords);
+    // Under the scene's unmirrored view the coordinates differ.
+    glScenePerspective(4.0f);
+    glMultMatrixf(instance->glMatrix);
+    for (Strip *s = (Strip *)nivoTableFirst(&layer->strips, nullptr); s;
+         s = (Strip *)nivoTableNext(&layer->strips, nullptr))
+        mdlComputeReflectCoords(&r, s->cacheSlots[1], s->count, GetParam());
+    EXPECT_FALSE(coords() == frameCoords);
+}
+
+INSTANTIATE_TEST_SUITE_P(SphereAndCube, ReflectViewTest, ::testing::Range(0, 2));
 
 // ---- line strips -------------------------------------------------------------
 
