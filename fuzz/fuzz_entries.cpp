@@ -319,31 +319,45 @@ static int turnedPlace(int face, int w, int h, int x, int y, int *row, int *col)
     }
 }
 
-// A cube map's face in the cache holds its file's pixels, turned once when
-// the face is square enough and of the picture's size: a turn by another
-// pair, or a second turn of shared pixels, shows as neither.
+// The cache entry whose pixels a cube map's face holds: the plain entry of
+// its file, or the turned one kept beside it.
+static const CachedImage *faceEntry(const char *path, const unsigned char *pixels) {
+    MDL_FOR_EACH(CachedImage, entry, &mdlImageCache) {
+        if (entry->rgb == pixels && strcmp(entry->path, path) == 0) return entry;
+    }
+    return nullptr;
+}
+
+// A cube map's face holds its file's pixels, turned exactly when the face is
+// large and square enough and of the picture's size, whatever else the cache
+// holds of the file: a turn by another pair, a second turn of shared pixels,
+// or a face left unturned shows.
 static void checkCubeFace(Model *model, const ImageData *picture, int face) {
     const char *base = mdlMakeFilePath(model, picture->fileName);
     FUZZ_CHECK(base);
     char path[1100];
     snprintf(path, sizeof path, "%s_%s.tga", base, cubeFaces[face]);
-    const CachedImage *cached = mdlFindCachedImage(path);
-    FUZZ_CHECK(cached && cached->rgb == picture->faces[face] && cached->refCount >= 1);
+    const CachedImage *cached = faceEntry(path, picture->faces[face]);
+    FUZZ_CHECK(cached && cached->refCount >= 1);
     const char *error = nullptr;
     TgaImage *file = nivoReadTGA(path, &error);
     FUZZ_CHECK(file && file->width == cached->width && file->height == cached->height);
-    int w = file->width, h = file->height, row, col;
+    int w = file->width, h = file->height, row = 0, col = 0;
     int square = face != 0 && face != 1 ? 1 : w == h;
     int turns = w >= 8 && h >= 8 && square && w == picture->width && h == picture->height &&
                 turnedPlace(face, w, h, 0, 0, &row, &col);
-    int asRead = memcmp(cached->rgb, file->pixels, (size_t)file->rgbSize) == 0, turned = turns;
-    for (int y = 0; y < h && turned; y++)
-        for (int x = 0; x < w && turned; x++) {
-            turnedPlace(face, w, h, x, y, &row, &col);
-            turned = memcmp(cached->rgb + ((size_t)row * w + col) * 3,
-                            file->pixels + ((size_t)y * w + x) * 3, 3) == 0;
+    int same = 1;
+    for (int y = 0; y < h && same; y++)
+        for (int x = 0; x < w && same; x++) {
+            if (turns) {
+                turnedPlace(face, w, h, x, y, &row, &col);
+            } else {
+                row = y, col = x;
+            }
+            same = memcmp(cached->rgb + ((size_t)row * w + col) * 3,
+                          file->pixels + ((size_t)y * w + x) * 3, 3) == 0;
         }
-    FUZZ_CHECK(asRead || turned);
+    FUZZ_CHECK(same);
     nivoFreeTGA(file);
 }
 
