@@ -8,13 +8,15 @@
 // folder of a model taken from its path, and creating and freeing a Model.
 // Construction is model/build.h, bounds and counts model/bounds.h, image slots
 // and the image cache model/image.h, the file grammar model/parse.h and the
-// whole-tree load model/load.h.
+// whole-tree load model/load.h; the format's axis codes and image kinds
+// model/format.h.
 // Needs: core/table, core/matrix, core/str, core/tok (file and line of the
 // message), core/alloc, platform/plat_fs.
 #pragma once
 
 #include "core/matrix.h"
 #include "core/table.h"
+#include "model/format.h"
 
 #include <stdint.h>
 
@@ -41,31 +43,6 @@ typedef struct MdlBox {
 typedef struct MdlUV {
     float u, v;
 } MdlUV;
-
-// Axis codes of mirror layers and of planar texture coordinates.
-enum ImageAxis {
-    AXIS_NONE = 0,
-    AXIS_X = 1,
-    AXIS_Y = 2,
-    AXIS_Z = 3,
-    AXIS_NEG_X = 4,
-    AXIS_NEG_Y = 5,
-    AXIS_NEG_Z = 6
-};
-
-// What an image slot stands for.
-enum ImageKind {
-    IMAGE_NONE = 0,     // no pass: a slot made by a colour key, or before its first picture
-    IMAGE_DECAL = 1,    // main picture, nearest filtering
-    IMAGE_SMOOTH = 2,   // main picture, linear filtering
-    IMAGE_REFLECT = 3,  // main picture, reflection pass
-    IMAGE_ADDITIVE = 4, // main picture, reflection added to the colour
-    IMAGE_MIRROR = 5,   // sets the mirror picture; the kind stays
-    IMAGE_ALPHA = 6,    // sets the alpha picture and alpha mode 2; the kind stays
-    IMAGE_CUBEMAP = 7,  // six faces named from one base name
-    IMAGE_NORMAL = 8,   // the main picture's heights as a normal map
-    IMAGE_DISPLACE = 9  // main picture
-};
 
 // How a slot gets transparency.
 enum AlphaMode { ALPHA_NONE = 0, ALPHA_COLOR_KEY = 1, ALPHA_PICTURE = 2 };

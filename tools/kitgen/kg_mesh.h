@@ -7,9 +7,11 @@
 // clockwise as seen from outside (the renderer's front faces), with optional
 // holes. A Mesh can be turned into its ghost: the same shape in one
 // translucent colour, for the loose models of the kit.
-// Needs: kg_array, kg_math, kg_canvas (colours), kg_io.
+// Needs: model/format (the loader's axis codes and image kinds), kg_array,
+// kg_math, kg_canvas (colours), kg_io.
 #pragma once
 
+#include "model/format.h"
 #include "tools/kitgen/kg_array.h"
 #include "tools/kitgen/kg_canvas.h"
 #include "tools/kitgen/kg_math.h"
@@ -17,25 +19,6 @@
 #define MESH_NAME   64
 #define MESH_IMAGES 3
 #define MESH_LAYERS 12
-
-enum MeshImageKind {
-    IMAGE_DECAL = 1,
-    IMAGE_SMOOTH = 2,
-    IMAGE_REFLECT = 3,
-    IMAGE_ADDITIVE = 4,
-    IMAGE_CUBEMAP = 7
-};
-
-// Axis codes of planar texture coordinates and of mirror layers.
-enum MeshAxis {
-    AXIS_NONE = 0,
-    AXIS_X = 1,
-    AXIS_Y = 2,
-    AXIS_Z = 3,
-    AXIS_NX = 4,
-    AXIS_NY = 5,
-    AXIS_NZ = 6
-};
 
 typedef struct MeshColor {
     int point;
@@ -55,7 +38,7 @@ typedef struct MeshUv {
 
 typedef struct MeshImage {
     char file[MESH_NAME]; // the picture; for a cube map the base of its six face names
-    int kind;             // MeshImageKind
+    int kind;             // ImageKind (model/format.h)
     int axisU, axisV;     // planar coordinates (decal and smooth)
     float strength;
     char mirrorFile[MESH_NAME]; // picture of the mirrored pass, or ""

@@ -186,7 +186,7 @@ void kgBuildStabiliser(Mesh *m) {
     SurfaceSpec s = kgSpec(stabiliserFn, NULL, 0, 170, 18, -1, 1, 31);
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
-    paintTail(l, AXIS_X, AXIS_NZ);
+    paintTail(l, AXIS_X, AXIS_NEG_Z);
 
     MeshLayer *w = kgMeshLayer(m, "wires", kgHex(0x202226, 1), 1, AXIS_Z);
     float xi = (-300 - 0.17f * 100 + 348) / (-300 - 0.17f * 100 - HINGE_X);
@@ -211,7 +211,7 @@ void kgBuildElevator(Mesh *m) {
     SurfaceSpec s = kgSpec(elevatorFn, NULL, 14, 170, 18, -1, 1, 27);
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
-    paintTail(l, AXIS_X, AXIS_NZ);
+    paintTail(l, AXIS_X, AXIS_NEG_Z);
 }
 
 static Vec3 badgeFn(float x, float y, const void *user) {

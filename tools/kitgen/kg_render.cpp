@@ -238,11 +238,11 @@ static float axisValue(Vec3 p, const Vec3 *lo, const Vec3 *hi, int code) {
         case AXIS_Z:
             t = hi->z > lo->z ? (p.z - lo->z) / (hi->z - lo->z) : 0;
             return 1 - t;
-        case AXIS_NX:
+        case AXIS_NEG_X:
             return 1 - (hi->x > lo->x ? (p.x - lo->x) / (hi->x - lo->x) : 0);
-        case AXIS_NY:
+        case AXIS_NEG_Y:
             return hi->y > lo->y ? (p.y - lo->y) / (hi->y - lo->y) : 0;
-        case AXIS_NZ:
+        case AXIS_NEG_Z:
             return hi->z > lo->z ? (p.z - lo->z) / (hi->z - lo->z) : 0;
     }
     return 0;
