@@ -1,11 +1,6 @@
-#include "app/actions.h"
-
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/screens.h"
-#include "app/state.h"
+// actions: the kit's actions read from "actions.tcl", the play bar with one
+// toggle per action, and the per-frame animation of their steps.
+#include "app/internal.h"
 #include "core/alloc.h"
 #include "core/str.h"
 #include "core/tok.h"

@@ -1,9 +1,6 @@
-#include "app/app.h"
-
-#include "app/actions.h"
-#include "app/frame.h"
-#include "app/kitdb.h"
-#include "app/options.h"
+// app: start-up (defaults, command line, the window, the kit's data files),
+// the path helpers, the clock and the quit signals.
+#include "app/internal.h"
 #include "core/file.h"
 #include "core/str.h"
 #include "core/tok.h"

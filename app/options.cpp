@@ -1,11 +1,7 @@
-#include "app/options.h"
-
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/screens.h"
-#include "app/state.h"
+// options: the ten view options of a finished kit: the bar that offers them
+// (locked by difficulty), the action of its toggles, and the defaults handed
+// to the renderer.
+#include "app/internal.h"
 #include "toolkit/toolkit.h"
 
 #include <stdio.h>
