@@ -150,6 +150,9 @@ void appInit(int argc, char **argv) {
         printf("iOS mode enabled\n");
         app.splash = nullptr;
     }
+    // Once: the load queue runs dry after every load, not only the first.
+    const char *exitAfterLoad = getenv("TESSARY_EXIT_AFTER_LOAD");
+    app.exitAfterLoad = exitAfterLoad && exitAfterLoad[0];
     mdlInit(&app.renderer); // clears the renderer: its options are set after it
     appDefaultViewOptions();
     nivoInit(APP_NAME, app.width, app.height, app.fullScreen, appHandleEvent);

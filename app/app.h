@@ -125,6 +125,8 @@ typedef struct App {
     const char *uiFolder;    // sub-folder of appFolder with the button images
     int smallDevice;         // a device option was given: no splash, no full-screen,
                              // web or exit button
+    int exitAfterLoad;       // TESSARY_EXIT_AFTER_LOAD was set at start-up: the program
+                             // ends once its first load is complete
 
     // window (app.cpp, frame.cpp on a reshape or Space, screens.cpp)
     int width, height;   // window size in pixels, read back from the toolkit
@@ -204,6 +206,9 @@ extern App app;
 // Start-up: fills `app`, reads the command line, opens the window, checks
 // for the kit and reads its three data files. Ends the process with code 1
 // when the kit's "database.tcl" is missing.
+// With the environment variable TESSARY_EXIT_AFTER_LOAD set (not empty) at
+// start-up the program ends with code 0 once its first load is complete,
+// for unattended runs such as the memory check of scripts/valgrind.
 void appInit(int argc, char **argv);
 // The first step of appInit: every field zero, then the initial values.
 void appSetDefaults(void);

@@ -84,8 +84,7 @@ void appGoTo(KitRecord *record, int reload) {
                 appBuildPlayBar();
             // Unattended runs (scripts/valgrind) end here, as Esc would, once
             // the first load is complete.
-            const char *exitAfterLoad = getenv("TESSARY_EXIT_AFTER_LOAD");
-            if (exitAfterLoad && exitAfterLoad[0]) {
+            if (app.exitAfterLoad) {
                 printf("Loaded: exiting (TESSARY_EXIT_AFTER_LOAD)\n");
                 appExit(nullptr);
             }

@@ -34,9 +34,6 @@ KitRecord *appWalkNext(KitWalk *walk);
 void appWalkEnd(KitWalk *walk);
 
 // ---- The build game (game.cpp) ----
-// With the environment variable TESSARY_EXIT_AFTER_LOAD set (not empty) the
-// program ends with code 0 once its first load is complete, for unattended
-// runs such as the memory check of scripts/valgrind.
 
 #define APP_GIZMO_SCALE_FLOOR  0.25f
 #define APP_GIZMO_SCALE_FACTOR 1.25f
