@@ -100,6 +100,8 @@ typedef struct SoundCache {
 
 // ---- View options (options.cpp) ----
 
+#define APP_VIEW_OPTIONS 10
+
 // The options' places in App.viewOptions (not the order of their bar).
 enum ViewOption {
     VIEW_WIREFRAME = 0,
@@ -179,7 +181,7 @@ typedef struct App {
     int savedDragMode; // given back when a held button or handle is let go
 
     // view options (options.cpp)
-    int viewOptions[10]; // by ViewOption; the renderer draws with them
+    int viewOptions[APP_VIEW_OPTIONS]; // by ViewOption; the renderer draws with them
 
     // paint mode (paint.cpp)
     char *paintImage;     // the texture chosen in the paint bar (own copy)
@@ -330,10 +332,24 @@ void appRestartButton(const char *name);
 
 // ---- View options (options.cpp) ----
 
-// The option names in the order of the bar, ending with a null entry.
-extern const char *const appViewOptionNames[11];
+// One view option. A toggle's state stands for a departure from the
+// option's default: state 0 ("off_" image) always gives defaultValue, state
+// 1 ("on_" image) gives onValue.
+typedef struct ViewOptionEntry {
+    const char *name;                           // its button, and its images after the prefix
+    int index;                                  // its place in App.viewOptions (ViewOption)
+    void (*set)(Renderer *renderer, int value); // the renderer's setter
+    int defaultValue;                           // the value at start, after a reshape and a reload
+    int level;                                  // the lowest difficulty that offers it
+    int onValue;                                // the value its toggle's state 1 gives
+} ViewOptionEntry;
 
-// 1 when the option at bar position i is locked at the difficulty.
+// The view options in the order of the options bar, which the kit
+// generator's images of them follow too.
+extern const ViewOptionEntry appViewOptionTable[APP_VIEW_OPTIONS];
+
+// 1 when the option at bar position i is locked at the difficulty: below
+// its level it is shown locked, and pressing it opens the menu.
 int appViewOptionLocked(int position, int difficulty);
 void appViewOptionButton(const char *name);
 void appDefaultViewOptions(void);
