@@ -110,20 +110,38 @@ TEST_F(RealProgram, MenuRestartsAtLevelOneSpaceLeavesFullScreenEscapeEnds) {
     EXPECT_TRUE(handles(p, HANDLE_GREEN).empty()) << "level 1 scatters along x alone";
     EXPECT_TRUE(handles(p, HANDLE_BLUE).empty());
 
-    size_t before = console().size();
-    key(XK_space);
-    ASSERT_TRUE(e2eWaitFor(kWait, [&] {
-        return console().find("Width: 1024, Height: 768\n", before) != std::string::npos;
-    })) << console();
-    int x, y;
-    EXPECT_TRUE(e2eWaitFor(kWait,
-                           [&] {
-                               return e2eWindowGeometry(server.display, window, &x, &y, &width,
-                                                        &height) &&
-                                      width == kWindowedWidth && height == kWindowedHeight;
-                           }))
-        << width << " x " << height;
+    ASSERT_TRUE(spaceToSize(kWindowedWidth, kWindowedHeight));
     snap("windowed");
+    key(XK_Escape);
+    EXPECT_EQ(awaitExit(), 0);
+}
+
+// With no window manager to place it, as under the test's server: left and
+// entered again, full screen covers the screen from its corner, with the
+// menu button and the current mode's button where they belong.
+TEST_F(RealProgram, SpaceTwiceComesBackFullScreenFromTheCorner) {
+    copyKit();
+    ASSERT_TRUE(startOnKit());
+    ASSERT_TRUE(awaitRootBar(kRootParts, "parts bar"));
+    ASSERT_TRUE(spaceToSize(kWindowedWidth, kWindowedHeight));
+    snap("windowed");
+    ASSERT_TRUE(spaceToSize(kScreenWidth, kScreenHeight));
+    int x = -1, y = -1;
+    ASSERT_TRUE(e2eWindowGeometry(server.display, window, &x, &y, &width, &height));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, kScreenWidth);
+    EXPECT_EQ(height, kScreenHeight);
+    Picture p;
+    EXPECT_TRUE(waitPicture(
+        "full screen again", kWait,
+        [&](const Picture &s) {
+            return shows(s, menuButton(), "ui/button_tsy.tga", 1, true) &&
+                   shows(s, modeButton(0), "ui/buildmode.tga", 1);
+        },
+        &p))
+        << "menu " << distance(p, menuButton(), "ui/button_tsy.tga", 1, true) << ", build "
+        << distance(p, modeButton(0), "ui/buildmode.tga", 1);
     key(XK_Escape);
     EXPECT_EQ(awaitExit(), 0);
 }

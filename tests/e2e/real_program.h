@@ -13,6 +13,8 @@
 #include "tests/e2e/xdriver.h"
 #include "tests/support/testfs.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -470,6 +472,28 @@ struct RealProgram : ::testing::Test {
     }
 
     std::string state() { return readText(kit() + "/falvane/saved_state.dat"); }
+
+    // Presses Space, which leaves full screen or enters it, and waits for the
+    // reshape's console line and for the window to take the size w x h.
+    bool spaceToSize(int w, int h) {
+        size_t before = console().size();
+        key(XK_space);
+        std::string line = "Width: " + std::to_string(w) + ", Height: " + std::to_string(h) + "\n";
+        if (!e2eWaitFor(kWait, [&] { return console().find(line, before) != std::string::npos; })) {
+            ADD_FAILURE() << "no reshape to " << w << " x " << h << "; console:\n" << console();
+            return false;
+        }
+        int x, y;
+        if (!e2eWaitFor(kWait, [&] {
+                return e2eWindowGeometry(server.display, window, &x, &y, &width, &height) &&
+                       width == w && height == h;
+            })) {
+            ADD_FAILURE() << "the window is " << width << " x " << height << ", not " << w << " x "
+                          << h;
+            return false;
+        }
+        return true;
+    }
 
     // From a finished start in build mode, paint mode by its mode button,
     // which first unfolds the other modes above it; true once the paint
