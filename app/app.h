@@ -118,8 +118,8 @@ enum ViewOption {
 
 // ---- The state record ----
 
-// Every button and screen pointer is null until its screen is made and
-// again once that screen is deleted; the toolkit's setters ignore null.
+// Every button and screen pointer is null until its screen is made; the
+// toolkit's setters ignore null.
 typedef struct App {
     // start-up (app.cpp): folders and the command line
     const char *appFolder;   // the application's own data: button images, sounds, the kit
@@ -136,7 +136,8 @@ typedef struct App {
     float background[3]; // clear colour red, green, blue, set with the fixed screens
 
     // fixed screens and the menu (screens.cpp)
-    Screen *splash;           // APP_SPLASH_PENDING, the splash while it is up, or null
+    Screen *splash;           // APP_SPLASH_PENDING, then the splash while it is up, then
+                              // null (at once in device mode)
     Screen *screen;           // "screen", the full window, holding the axis handles
     Screen *topLeft;          // "topleft": the menu button, the menu's row and column
     Screen *topRight;         // "topright": the drag-mode buttons

@@ -21,7 +21,12 @@ const ViewOptionEntry appViewOptionTable[APP_VIEW_OPTIONS] = {
     {"lines", VIEW_LINES, mdlSetLines, 1, 3, 0}};
 
 int appViewOptionLocked(int position, int difficulty) {
-    return difficulty < appViewOptionTable[position].level;
+    // Level 0 is offered at any difficulty; positions past the bar lock as
+    // its last one does, and none come before it.
+    if (position < 0) return 0;
+    int level =
+        appViewOptionTable[position < APP_VIEW_OPTIONS ? position : APP_VIEW_OPTIONS - 1].level;
+    return level > 0 && difficulty < level;
 }
 
 // Hands every option to the renderer, the locked ones too.

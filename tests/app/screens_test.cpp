@@ -363,6 +363,17 @@ TEST_F(Screens, EachOptionToggleSwitchesItsOwnOptionAlone) {
     }
 }
 
+// The lock rule at the edges of the bar and of the difficulties.
+TEST(ViewOptionLock, HoldsBeyondTheBarAndTheDifficulties) {
+    struct {
+        int position, difficulty, locked;
+    } cases[] = {{0, -1, 0}, {1, -1, 1}, {0, 0, 0},  {1, 0, 1},  {9, 2, 1},
+                 {9, 3, 0},  {10, 2, 1}, {10, 3, 0}, {-1, 0, 0}, {5, 255, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(appViewOptionLocked(c.position, c.difficulty), c.locked)
+            << "position " << c.position << ", difficulty " << c.difficulty;
+}
+
 TEST_F(Screens, OptionTogglesMapStateToValue) {
     app.difficulty = 3;
     for (KitRecord *r = app.root->firstChild; r; r = r->nextSibling) r->placed = 1;
