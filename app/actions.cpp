@@ -1,11 +1,6 @@
-#include "app/actions.h"
-
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/screens.h"
-#include "app/state.h"
+// actions: the kit's actions read from "actions.tcl", the play bar with one
+// toggle per action, and the per-frame animation of their steps.
+#include "app/internal.h"
 #include "core/alloc.h"
 #include "core/str.h"
 #include "core/tok.h"
@@ -197,6 +192,73 @@ static int stepModel(const ActionStep *s) {
     return id;
 }
 
+// Every step runs from progress 0 to 1 in about 667 ms, whatever its amount.
+static const float kProgressPerMs = 0.0015f;
+
+// Advances a playing step to the time now: first through its wait, then its
+// progress, ending at its end (or, under noReverse, back at its start) or,
+// played backwards, at its start. 0 when no time has passed since its last
+// update: then there is nothing new to apply.
+static int advanceStep(ActionStep *s, float now, int noReverse) {
+    float direction = s->state == STEP_FORWARDS ? 1.0f : -1.0f;
+    float dt = (now - s->lastTime) * kProgressPerMs;
+    s->lastTime = now;
+    if (dt == 0) return 0;
+    dt *= direction;
+    if (s->state == STEP_FORWARDS) {
+        if (s->waited < s->delayForward)
+            s->waited += dt;
+        else
+            s->progress += dt;
+    } else {
+        if (s->waited < s->delayBackward)
+            s->waited -= dt;
+        else
+            s->progress += dt;
+    }
+    if (s->progress > 1) {
+        s->progress = noReverse ? 0 : 1;
+        s->state = noReverse ? STEP_AT_START : STEP_AT_END;
+    }
+    if (s->progress < 0) {
+        s->progress = 0;
+        s->state = STEP_AT_START;
+    }
+    return 1;
+}
+
+// Gives the selected model the pose of the step at its progress (absolute,
+// not added), and keeps that motion in last for an also step to repeat.
+static void applyStep(Renderer *r, const ActionStep *s, AppliedMotion *last) {
+    int k = s->kind;
+    if (k == STEP_ALSO) {
+        // An also step repeats the motion applied just before it; with none
+        // before it there is nothing to repeat.
+        k = last->kind;
+        if (!k) return;
+        if (k == STEP_TXYZ || k == STEP_AXIS)
+            mdlSetDragOrigin(r, last->origin.x, last->origin.y, last->origin.z);
+        if (k == STEP_AXIS)
+            mdlDragTo(r, last->axisPoint[0], last->axisPoint[1], last->axisPoint[2]);
+    } else {
+        last->amounts[0] = s->x * s->progress;
+        last->amounts[1] = s->y * s->progress;
+        last->amounts[2] = s->z * s->progress;
+        for (int a = 0; a < 3; a++)
+            snprintf(last->texts[a], sizeof last->texts[a], "%d", wholePart(last->amounts[a]));
+        if (k == STEP_TXYZ || k == STEP_AXIS) mdlDragOriginAtPoint(r, wholePart(s->p));
+        if (k == STEP_AXIS)
+            mdlDragToPoint(r, wholePart(s->q), &last->axisPoint[0], &last->axisPoint[1],
+                           &last->axisPoint[2]);
+    }
+    if (k == STEP_MOVE)
+        mdlMoveSelected(r, last->amounts[0], last->amounts[1], last->amounts[2], 0);
+    else
+        mdlRotateSelected(r, last->texts[0], last->texts[1], last->texts[2], 0);
+    last->kind = k;
+    last->origin = mdlGetDragOrigin(r);
+}
+
 void appAnimateActions(void) {
     Renderer *r = &app.renderer;
     AppliedMotion last = {};
@@ -208,63 +270,14 @@ void appAnimateActions(void) {
                 continue;
             }
             if (s->state != STEP_FORWARDS && s->state != STEP_BACKWARDS) continue;
-            float direction = s->state == STEP_FORWARDS ? 1.0f : -1.0f;
             int id = stepModel(s);
             if (!id) continue;
             float now = (float)appNow();
-            int k = s->kind;
+            // Selected before the clock is looked at: a step with no time
+            // passed leaves its model selected all the same.
             mdlClearSelection(r);
             mdlSelect(r, id);
-            float dt = (now - s->lastTime) * 0.0015f;
-            s->lastTime = now;
-            if (dt == 0) continue;
-            dt *= direction;
-            if (s->state == STEP_FORWARDS) {
-                if (s->waited < s->delayForward)
-                    s->waited += dt;
-                else
-                    s->progress += dt;
-            } else {
-                if (s->waited < s->delayBackward)
-                    s->waited -= dt;
-                else
-                    s->progress += dt;
-            }
-            if (s->progress > 1) {
-                s->progress = noReverse ? 0 : 1;
-                s->state = noReverse ? STEP_AT_START : STEP_AT_END;
-            }
-            if (s->progress < 0) {
-                s->progress = 0;
-                s->state = STEP_AT_START;
-            }
-
-            if (k == STEP_ALSO) {
-                // An also step repeats the motion applied just before it; with
-                // none before it there is nothing to repeat.
-                k = last.kind;
-                if (!k) continue;
-                if (k == STEP_TXYZ || k == STEP_AXIS)
-                    mdlSetDragOrigin(r, last.origin.x, last.origin.y, last.origin.z);
-                if (k == STEP_AXIS)
-                    mdlDragTo(r, last.axisPoint[0], last.axisPoint[1], last.axisPoint[2]);
-            } else {
-                last.amounts[0] = s->x * s->progress;
-                last.amounts[1] = s->y * s->progress;
-                last.amounts[2] = s->z * s->progress;
-                for (int a = 0; a < 3; a++)
-                    snprintf(last.texts[a], sizeof last.texts[a], "%d", wholePart(last.amounts[a]));
-                if (k == STEP_TXYZ || k == STEP_AXIS) mdlDragOriginAtPoint(r, wholePart(s->p));
-                if (k == STEP_AXIS)
-                    mdlDragToPoint(r, wholePart(s->q), &last.axisPoint[0], &last.axisPoint[1],
-                                   &last.axisPoint[2]);
-            }
-            if (k == STEP_MOVE)
-                mdlMoveSelected(r, last.amounts[0], last.amounts[1], last.amounts[2], 0);
-            else
-                mdlRotateSelected(r, last.texts[0], last.texts[1], last.texts[2], 0);
-            last.kind = k;
-            last.origin = mdlGetDragOrigin(r);
+            if (advanceStep(s, now, noReverse)) applyStep(r, s, &last);
         }
     }
 }

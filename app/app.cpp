@@ -1,9 +1,6 @@
-#include "app/app.h"
-
-#include "app/actions.h"
-#include "app/frame.h"
-#include "app/kitdb.h"
-#include "app/options.h"
+// app: start-up (defaults, command line, the window, the kit's data files),
+// the path helpers, the clock and the quit signals.
+#include "app/internal.h"
 #include "core/file.h"
 #include "core/str.h"
 #include "core/tok.h"
@@ -152,6 +149,9 @@ void appInit(int argc, char **argv) {
         printf("iOS mode enabled\n");
         app.splash = nullptr;
     }
+    // Once: the load queue runs dry after every load, not only the first.
+    const char *exitAfterLoad = getenv("TESSARY_EXIT_AFTER_LOAD");
+    app.exitAfterLoad = exitAfterLoad && exitAfterLoad[0];
     mdlInit(&app.renderer); // clears the renderer: its options are set after it
     appDefaultViewOptions();
     nivoInit(APP_NAME, app.width, app.height, app.fullScreen, appHandleEvent);

@@ -1,12 +1,7 @@
-#include "app/bars.h"
-
-#include "app/actions.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/options.h"
-#include "app/paint.h"
-#include "app/screens.h"
-#include "app/state.h"
+// bars: the bottom bar "bottom" in its loading and parts forms, the mode
+// buttons every form carries, and the actions of the mode, drag-mode,
+// axis-handle and restart buttons.
+#include "app/internal.h"
 #include "toolkit/toolkit.h"
 
 #include <string.h>

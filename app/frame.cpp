@@ -1,10 +1,7 @@
-#include "app/frame.h"
-
-#include "app/actions.h"
-#include "app/bars.h"
-#include "app/game.h"
-#include "app/options.h"
-#include "app/screens.h"
+// frame: the application's event handler (drags, mouse buttons, keys,
+// reshapes, the display and idle events) and the drawing of one frame, with
+// the small camera helpers.
+#include "app/internal.h"
 #include "core/matrix.h"
 #include "toolkit/toolkit.h"
 

@@ -1,12 +1,6 @@
-#include "app/game.h"
-
-#include "app/actions.h"
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/options.h"
-#include "app/paint.h"
-#include "app/screens.h"
-#include "app/state.h"
+// game: the build game: the load queue, starting, dragging, snapping and
+// gluing a part, and the going-to that paint and play mode share.
+#include "app/internal.h"
 #include "core/matrix.h"
 #include "toolkit/toolkit.h"
 
@@ -90,8 +84,7 @@ void appGoTo(KitRecord *record, int reload) {
                 appBuildPlayBar();
             // Unattended runs (scripts/valgrind) end here, as Esc would, once
             // the first load is complete.
-            const char *exitAfterLoad = getenv("TESSARY_EXIT_AFTER_LOAD");
-            if (exitAfterLoad && exitAfterLoad[0]) {
+            if (app.exitAfterLoad) {
                 printf("Loaded: exiting (TESSARY_EXIT_AFTER_LOAD)\n");
                 appExit(nullptr);
             }

@@ -1,5 +1,6 @@
-#include "app/kitdb.h"
-
+// kitdb: the reader of "database.tcl" and "custom.tcl", the index of the
+// kit's keys and the walks over its tree.
+#include "app/internal.h"
 #include "core/alloc.h"
 #include "core/str.h"
 #include "core/tok.h"

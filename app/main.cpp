@@ -1,9 +1,6 @@
 // The program entry: the banner and mouse help, start-up, the first screens,
 // the saved progress, the kit from its root, then the window system's loop.
 #include "app/app.h"
-#include "app/game.h"
-#include "app/screens.h"
-#include "app/state.h"
 #include "toolkit/toolkit.h"
 
 #include <stdio.h>

@@ -1,54 +1,38 @@
-#include "app/options.h"
-
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/screens.h"
-#include "app/state.h"
+// options: the ten view options of a finished kit: the bar that offers them
+// (locked by difficulty), the action of its toggles, and the defaults handed
+// to the renderer.
+#include "app/internal.h"
 #include "toolkit/toolkit.h"
 
 #include <stdio.h>
 #include <string.h>
 
-const char *const appViewOptionNames[11] = {"wireframe", "textures", "transparency", "lighting",
-                                            "reflect",   "mirror",   "normals",      "points",
-                                            "triangles", "lines",    nullptr};
+// Name, place in App.viewOptions, setter, default, level, value when on.
+const ViewOptionEntry appViewOptionTable[APP_VIEW_OPTIONS] = {
+    {"wireframe", VIEW_WIREFRAME, mdlSetWireframe, 0, 0, 1},
+    {"textures", VIEW_TEXTURES, mdlSetTextures, 1, 1, 0},
+    {"transparency", VIEW_TRANSPARENCY, mdlSetTransparency, 1, 1, 0},
+    {"lighting", VIEW_LIGHTING, mdlSetLighting, 1, 2, 0},
+    {"reflect", VIEW_REFLECT, mdlSetReflect, 1, 2, 0},
+    {"mirror", VIEW_MIRROR, mdlSetMirror, 1, 2, 0},
+    {"normals", VIEW_NORMALS, mdlSetNormals, 0, 3, 1},
+    {"points", VIEW_POINTS, mdlSetPoints, 0, 3, 1},
+    {"triangles", VIEW_TRIANGLES, mdlSetTriangles, 1, 3, 0},
+    {"lines", VIEW_LINES, mdlSetLines, 1, 3, 0}};
 
-// For each bar name: its index in app.viewOptions, and whether the toggle's
-// state 1 means the option is on (otherwise state 1 turns a default-on
-// option off).
-static const struct {
-    const char *name;
-    int index, stateMeansOn;
-} optionMap[10] = {{"wireframe", VIEW_WIREFRAME, 1},
-                   {"textures", VIEW_TEXTURES, 0},
-                   {"transparency", VIEW_TRANSPARENCY, 0},
-                   {"lighting", VIEW_LIGHTING, 0},
-                   {"normals", VIEW_NORMALS, 1},
-                   {"reflect", VIEW_REFLECT, 0},
-                   {"mirror", VIEW_MIRROR, 0},
-                   {"points", VIEW_POINTS, 1},
-                   {"triangles", VIEW_TRIANGLES, 0},
-                   {"lines", VIEW_LINES, 0}};
-
-int appViewOptionLocked(int i, int difficulty) {
-    return (i > 5 && difficulty < 3) || (i > 2 && difficulty < 2) || (i > 0 && difficulty < 1);
+int appViewOptionLocked(int position, int difficulty) {
+    // Level 0 is offered at any difficulty; positions past the bar lock as
+    // its last one does, and none come before it.
+    if (position < 0) return 0;
+    int level =
+        appViewOptionTable[position < APP_VIEW_OPTIONS ? position : APP_VIEW_OPTIONS - 1].level;
+    return level > 0 && difficulty < level;
 }
 
+// Hands every option to the renderer, the locked ones too.
 static void applyViewOptions(void) {
-    Renderer *r = &app.renderer;
-    const int *v = app.viewOptions;
-    mdlSetWireframe(r, v[VIEW_WIREFRAME]);
-    mdlSetTextures(r, v[VIEW_TEXTURES]);
-    mdlSetTransparency(r, v[VIEW_TRANSPARENCY]);
-    mdlSetLighting(r, v[VIEW_LIGHTING]);
-    mdlSetNormals(r, v[VIEW_NORMALS]);
-    mdlSetReflect(r, v[VIEW_REFLECT]);
-    mdlSetMirror(r, v[VIEW_MIRROR]);
-    mdlSetPoints(r, v[VIEW_POINTS]);
-    mdlSetTriangles(r, v[VIEW_TRIANGLES]);
-    mdlSetLines(r, v[VIEW_LINES]);
+    for (const ViewOptionEntry &o : appViewOptionTable)
+        o.set(&app.renderer, app.viewOptions[o.index]);
 }
 
 void appBuildOptionsBar(void) {
@@ -57,8 +41,8 @@ void appBuildOptionsBar(void) {
     int y0 = l.y0, x = l.x0;
     appAddKitButton(s, x, y0, appViewOptionButton);
     float speed = 0.5f;
-    for (int i = 0; appViewOptionNames[i]; i++) {
-        const char *name = appViewOptionNames[i];
+    for (int i = 0; i < APP_VIEW_OPTIONS; i++) {
+        const char *name = appViewOptionTable[i].name;
         x += l.b + l.m;
         char off[APP_PATH_SIZE], on[APP_PATH_SIZE];
         Button *b;
@@ -80,10 +64,10 @@ void appBuildOptionsBar(void) {
 
 void appViewOptionButton(const char *name) {
     appPlaySound(SOUND_SELECT);
-    for (const auto &o : optionMap) {
+    for (const ViewOptionEntry &o : appViewOptionTable) {
         if (!name || strcmp(name, o.name) != 0) continue;
-        int state = nivoGetButtonState(name);
-        app.viewOptions[o.index] = o.stateMeansOn ? state : !state;
+        // The toolkit has flipped the toggle before this action runs.
+        app.viewOptions[o.index] = nivoGetButtonState(name) ? o.onValue : o.defaultValue;
     }
     applyViewOptions();
     if (name && strcmp(name, "toplevel") == 0) {
@@ -94,26 +78,19 @@ void appViewOptionButton(const char *name) {
 }
 
 void appDefaultViewOptions(void) {
-    static const int defaults[10] = {0, 1, 1, 1, 0, 1, 1, 0, 1, 1};
-    memcpy(app.viewOptions, defaults, sizeof defaults);
+    for (const ViewOptionEntry &o : appViewOptionTable) app.viewOptions[o.index] = o.defaultValue;
+    // The renderer's options that no button switches. Two differ from the
+    // renderer's own defaults, which its reset brings back: back faces of
+    // single-sided layers are culled, and per-point colours are used.
     Renderer *r = &app.renderer;
     mdlSetLevel(r, 1);
-    mdlSetTransparency(r, 1);
     mdlSetShowBackFaces(r, 0);
     mdlSetOptionA(r, 1);
-    mdlSetOptionC(r, 1);
-    mdlSetLighting(r, 1);
-    mdlSetMirror(r, 1);
-    mdlSetNormals(r, 0);
-    mdlSetPoints(r, 0);
-    mdlSetTriangles(r, 1);
-    mdlSetWireframe(r, 0);
-    mdlSetTextures(r, 1);
     mdlSetOptionB(r, 0);
+    mdlSetOptionC(r, 1);
     mdlSetOptionD(r, 0);
-    mdlSetLines(r, 1);
-    mdlSetReflect(r, 1);
     mdlSetColors(r, 1);
     mdlSetPointNumbers(r, 0);
     mdlSetImmediateMode(r, 0);
+    applyViewOptions();
 }

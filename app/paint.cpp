@@ -1,11 +1,6 @@
-#include "app/paint.h"
-
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/screens.h"
-#include "app/state.h"
+// paint: paint mode's image buttons, the bucket of replacement images and
+// the copy of a pick over the part's texture inside the kit folder.
+#include "app/internal.h"
 #include "core/file.h"
 #include "core/str.h"
 #include "model/bounds.h"

@@ -1,9 +1,6 @@
-#include "app/screens.h"
-
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/state.h"
+// screens: the splash, the fixed screens "screen", "topleft" and
+// "topright", the layout units, the menu and its buttons' actions.
+#include "app/internal.h"
 #include "platform/plat_web.h"
 #include "toolkit/toolkit.h"
 

@@ -1,5 +1,6 @@
-#include "app/state.h"
-
+// state: "saved_state.dat" (written through a temporary and a rename) and
+// the four sound effects with their cache of file images.
+#include "app/internal.h"
 #include "core/alloc.h"
 #include "core/file.h"
 #include "core/str.h"

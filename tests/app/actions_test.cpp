@@ -1,4 +1,4 @@
-#include "app/actions.h"
+#include "app/app.h"
 
 #include "core/tok.h"
 #include "tests/support/testfs.h"

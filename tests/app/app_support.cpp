@@ -2,13 +2,7 @@
 
 #include "tests/app/testkit.h"
 
-#include "app/actions.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/options.h"
-#include "app/kitdb.h"
-#include "app/screens.h"
-#include "app/state.h"
+#include "app/app.h"
 #include "core/file.h"
 #include "platform/plat_time.h"
 #include "toolkit/toolkit.h"

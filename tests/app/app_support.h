@@ -6,7 +6,6 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/kitdb.h"
 #include "tests/support/testfs.h"
 
 #include <gtest/gtest.h>

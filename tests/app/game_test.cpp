@@ -1,10 +1,4 @@
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/options.h"
-#include "app/screens.h"
-#include "app/state.h"
+#include "app/app.h"
 #include "core/file.h"
 #include "core/matrix.h"
 #include "model/bounds.h"
@@ -18,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -408,14 +403,21 @@ void startBare() {
     appInit(1, argv);
 }
 
+// For a death test that starts the application in a fresh process (GLUT
+// starts once): the folder it works in. The death test runs the test's body
+// again in the new process, so the folder is named once, by the first, and
+// handed down in the environment variable.
+std::string deathTestFolder(const char *variable, const std::string &prefix) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv(variable, ("/tmp/" + prefix + std::to_string(getpid())).c_str(), 0);
+    std::string folder = getenv(variable);
+    makeDirs(folder);
+    return folder;
+}
+
 TEST(GameStartUp, MissingKitEndsWithCodeOne) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: GLUT starts once
-    // The death test runs this body again in a new process: the folder is
-    // named once, by the first, and handed down.
-    setenv("TESSARY_NOKIT_DIR", ("/tmp/tessary_nokit_" + std::to_string(getpid())).c_str(), 0);
-    std::string folder = getenv("TESSARY_NOKIT_DIR");
-    makeDirs(folder);
+    std::string folder = deathTestFolder("TESSARY_NOKIT_DIR", "tessary_nokit_");
     std::string out = folder + "/console.txt";
     EXPECT_EXIT(
         {
@@ -432,6 +434,55 @@ TEST(GameStartUp, MissingKitEndsWithCodeOne) {
     remove(out.c_str());
     rmdir(folder.c_str());
 }
+
+// When TESSARY_EXIT_AFTER_LOAD appears: before start-up it ends the program
+// at the end of the first load; set once the program runs it is not seen.
+struct ExitAfterLoadCase {
+    const char *name;
+    bool setBeforeStart;
+    int exitCode;     // 0 from the unattended end; 5 from the case's own end
+    bool saysExiting; // the console line of the unattended end
+};
+
+void PrintTo(const ExitAfterLoadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ExitAfterLoad : public ::testing::TestWithParam<ExitAfterLoadCase> {};
+
+TEST_P(ExitAfterLoad, IsReadOnceAtStartUp) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const ExitAfterLoadCase &c = GetParam();
+    std::string folder = deathTestFolder("TESSARY_ONCE_DIR", "tessary_once_");
+    writeTestKit(folder);
+    std::string out = folder + "/console.txt";
+    EXPECT_EXIT(
+        {
+            if (!freopen(out.c_str(), "w", stdout)) exit(7);
+            unsetenv("TESSARY_EXIT_AFTER_LOAD");
+            if (c.setBeforeStart) setenv("TESSARY_EXIT_AFTER_LOAD", "1", 1);
+            if (!startApp(folder)) exit(6);
+            finishLoading();
+            setenv("TESSARY_EXIT_AFTER_LOAD", "1", 1);
+            appRestart(); // a second load, run dry
+            finishLoading();
+            fflush(stdout);
+            exit(5);
+        },
+        ::testing::ExitedWithCode(c.exitCode), "");
+    std::string console = readText(out);
+    EXPECT_EQ(console.find("Loaded: exiting (TESSARY_EXIT_AFTER_LOAD)\n") != std::string::npos,
+              c.saysExiting)
+        << console;
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, ExitAfterLoad,
+                         ::testing::Values(ExitAfterLoadCase{"SetBeforeStartUp", true, 0, true},
+                                           ExitAfterLoadCase{"SetWhileRunning", false, 5, false}),
+                         [](const ::testing::TestParamInfo<ExitAfterLoadCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(GameRandom, RangeKeepsItsBounds) {
     for (int i = 0; i < 1000; i++) {

@@ -1,6 +1,5 @@
-#include "app/kitdb.h"
+#include "app/app.h"
 
-#include "app/state.h"
 #include "core/tok.h"
 #include "tests/support/testfs.h"
 

@@ -1,12 +1,4 @@
-#include "app/actions.h"
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/options.h"
-#include "app/paint.h"
-#include "app/screens.h"
-#include "app/state.h"
+#include "app/app.h"
 #include "tests/app/app_support.h"
 #include "tests/app/testkit.h"
 #include "toolkit/toolkit.h"
@@ -302,9 +294,10 @@ TEST_P(FinishedKit, OffersTheTogglesOfItsDifficulty) {
     appRestart();
     finishLoading();
     int toggles = 0;
-    for (int i = 0; appViewOptionNames[i]; i++) {
-        Button *b = nivoFindScreenButton(appViewOptionNames[i], "bottom");
-        ASSERT_NE(b, nullptr) << appViewOptionNames[i];
+    for (int i = 0; i < APP_VIEW_OPTIONS; i++) {
+        const char *name = appViewOptionTable[i].name;
+        Button *b = nivoFindScreenButton(name, "bottom");
+        ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->x, 286 + 138 * i);
         EXPECT_EQ(b->y, 630);
         toggles += b->kind == 3;
@@ -323,6 +316,63 @@ TEST_P(FinishedKit, OffersTheTogglesOfItsDifficulty) {
 INSTANTIATE_TEST_SUITE_P(Difficulties, FinishedKit,
                          ::testing::Values(OptionsCase{0, 1}, OptionsCase{1, 3}, OptionsCase{2, 6},
                                            OptionsCase{3, 10}));
+
+// The options as the bar offers them, each with the renderer option it
+// switches, its default and the lowest difficulty that offers it.
+struct OptionField {
+    const char *name;
+    int index;
+    int Renderer::*field;
+    int defaultValue, level;
+};
+
+const OptionField kOptionFields[] = {
+    {"wireframe", VIEW_WIREFRAME, &Renderer::wireframe, 0, 0},
+    {"textures", VIEW_TEXTURES, &Renderer::textures, 1, 1},
+    {"transparency", VIEW_TRANSPARENCY, &Renderer::transparency, 1, 1},
+    {"lighting", VIEW_LIGHTING, &Renderer::lighting, 1, 2},
+    {"reflect", VIEW_REFLECT, &Renderer::reflect, 1, 2},
+    {"mirror", VIEW_MIRROR, &Renderer::mirror, 1, 2},
+    {"normals", VIEW_NORMALS, &Renderer::normals, 0, 3},
+    {"points", VIEW_POINTS, &Renderer::points, 0, 3},
+    {"triangles", VIEW_TRIANGLES, &Renderer::triangles, 1, 3},
+    {"lines", VIEW_LINES, &Renderer::lines, 1, 3}};
+
+TEST_F(Screens, EachOptionToggleSwitchesItsOwnOptionAlone) {
+    app.difficulty = 3;
+    for (KitRecord *r = app.root->firstChild; r; r = r->nextSibling) r->placed = 1;
+    appRestart();
+    finishLoading();
+    int position = 0;
+    for (const OptionField &o : kOptionFields) {
+        SCOPED_TRACE(o.name);
+        Button *b = nivoFindScreenButton(o.name, "bottom");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->x, 286 + 138 * position) << "the bar's order";
+        for (int d = 0; d < 4; d++) EXPECT_EQ(appViewOptionLocked(position, d), d < o.level) << d;
+        position++;
+        ASSERT_EQ(nivoPressButton(o.name), 1);
+        for (const OptionField &other : kOptionFields) {
+            int want = &other == &o ? !other.defaultValue : other.defaultValue;
+            EXPECT_EQ(app.viewOptions[other.index], want) << other.name;
+            EXPECT_EQ(app.renderer.*other.field, want) << other.name;
+        }
+        ASSERT_EQ(nivoPressButton(o.name), 1);
+        EXPECT_EQ(app.viewOptions[o.index], o.defaultValue) << "pressed again";
+        EXPECT_EQ(app.renderer.*o.field, o.defaultValue) << "pressed again";
+    }
+}
+
+// The lock rule at the edges of the bar and of the difficulties.
+TEST(ViewOptionLock, HoldsBeyondTheBarAndTheDifficulties) {
+    struct {
+        int position, difficulty, locked;
+    } cases[] = {{0, -1, 0}, {1, -1, 1}, {0, 0, 0},  {1, 0, 1},  {9, 2, 1},
+                 {9, 3, 0},  {10, 2, 1}, {10, 3, 0}, {-1, 0, 0}, {5, 255, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(appViewOptionLocked(c.position, c.difficulty), c.locked)
+            << "position " << c.position << ", difficulty " << c.difficulty;
+}
 
 TEST_F(Screens, OptionTogglesMapStateToValue) {
     app.difficulty = 3;

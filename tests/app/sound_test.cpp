@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "app/app.h"
 
 #include "platform/plat_sound.h"
 #include "tests/support/testfs.h"

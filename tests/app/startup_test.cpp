@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/frame.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "app/app.h"
 
 #include "core/file.h"
 #include "core/tok.h"

@@ -2,15 +2,7 @@
 // actions and drags: every part placed and glued at each difficulty up to
 // the view options of the finished kit, a part repainted, every action
 // played forwards and back.
-#include "app/actions.h"
-#include "app/bars.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/kitdb.h"
-#include "app/options.h"
-#include "app/paint.h"
-#include "app/screens.h"
-#include "app/state.h"
+#include "app/app.h"
 #include "core/file.h"
 #include "tests/app/app_support.h"
 #include "toolkit/toolkit.h"

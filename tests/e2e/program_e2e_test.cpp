@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
 
@@ -111,20 +110,38 @@ TEST_F(RealProgram, MenuRestartsAtLevelOneSpaceLeavesFullScreenEscapeEnds) {
     EXPECT_TRUE(handles(p, HANDLE_GREEN).empty()) << "level 1 scatters along x alone";
     EXPECT_TRUE(handles(p, HANDLE_BLUE).empty());
 
-    size_t before = console().size();
-    key(XK_space);
-    ASSERT_TRUE(e2eWaitFor(kWait, [&] {
-        return console().find("Width: 1024, Height: 768\n", before) != std::string::npos;
-    })) << console();
-    int x, y;
-    EXPECT_TRUE(e2eWaitFor(kWait,
-                           [&] {
-                               return e2eWindowGeometry(server.display, window, &x, &y, &width,
-                                                        &height) &&
-                                      width == kWindowedWidth && height == kWindowedHeight;
-                           }))
-        << width << " x " << height;
+    ASSERT_TRUE(spaceToSize(kWindowedWidth, kWindowedHeight));
     snap("windowed");
+    key(XK_Escape);
+    EXPECT_EQ(awaitExit(), 0);
+}
+
+// With no window manager to place it, as under the test's server: left and
+// entered again, full screen covers the screen from its corner, with the
+// menu button and the current mode's button where they belong.
+TEST_F(RealProgram, SpaceTwiceComesBackFullScreenFromTheCorner) {
+    copyKit();
+    ASSERT_TRUE(startOnKit());
+    ASSERT_TRUE(awaitRootBar(kRootParts, "parts bar"));
+    ASSERT_TRUE(spaceToSize(kWindowedWidth, kWindowedHeight));
+    snap("windowed");
+    ASSERT_TRUE(spaceToSize(kScreenWidth, kScreenHeight));
+    int x = -1, y = -1;
+    ASSERT_TRUE(e2eWindowGeometry(server.display, window, &x, &y, &width, &height));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, kScreenWidth);
+    EXPECT_EQ(height, kScreenHeight);
+    Picture p;
+    EXPECT_TRUE(waitPicture(
+        "full screen again", kWait,
+        [&](const Picture &s) {
+            return shows(s, menuButton(), "ui/button_tsy.tga", 1, true) &&
+                   shows(s, modeButton(0), "ui/buildmode.tga", 1);
+        },
+        &p))
+        << "menu " << distance(p, menuButton(), "ui/button_tsy.tga", 1, true) << ", build "
+        << distance(p, modeButton(0), "ui/buildmode.tga", 1);
     key(XK_Escape);
     EXPECT_EQ(awaitExit(), 0);
 }
@@ -270,67 +287,12 @@ TEST_F(RealProgram, PaintModeCopiesTheReplacementOverTheTextureAndDrawsIt) {
     copyKit();
     ASSERT_TRUE(startOnKit());
     ASSERT_TRUE(awaitRootBar(kRootParts, "parts bar"));
-    click(modeButton(0));
-    ASSERT_TRUE(waitPicture("modes", kWait, [&](const Picture &s) {
-        return shows(s, modeButton(1), "ui/paintmode.tga", kDim);
-    }));
-    click(modeButton(1));
-    // The mode's button takes the bar's corner when the mode has begun.
-    ASSERT_TRUE(waitPicture("paint mode", kWait, [&](const Picture &s) {
-        return shows(s, modeButton(0), "ui/paintmode.tga", 1);
-    }));
+    ASSERT_TRUE(enterPaintMode());
     ASSERT_TRUE(awaitRootBar(kRootParts, "paint bar"));
-    click(barSlot(3)); // the tail group
-    ASSERT_TRUE(waitPicture("tail bar", kLongWait, [&](const Picture &s) {
-        return shows(s, barSlot(1), icon("tail"), 1) &&
-               shows(s, barSlot(2), icon("stabiliser"), kDim);
-    }));
-    click(barSlot(2));
-    // A single part two records down: its bar steps back from the
-    // assembly's place past the root, then forward to the part, which is
-    // followed by its one texture, small.
-    float fx = (float)(int)(l.x0 + l.b + l.mp);
-    for (int i = 0; i < 2; i++) fx = (float)(int)(fx - l.b - l.mp);
-    int partX = (int)(fx + 3 * (l.b + l.mp));
-    Rect texture = {partX + l.b + l.m, l.y0, l.s, l.s};
     Picture before;
-    ASSERT_TRUE(waitPicture(
-        "paint bar of a part", kLongWait,
-        [&](const Picture &s) {
-            return shows(s, {partX, l.y0, l.b, l.b}, icon("stabiliser"), 1) &&
-                   distance(s, texture, "falvane/tail_paint.tga", kDim) < kSameScaled;
-        },
-        &before))
-        << distance(before, texture, "falvane/tail_paint.tga", kDim);
+    ASSERT_TRUE(paintStabiliserWith("blue_paint.tga", &before));
     auto blue = [](int r, int g, int b) { return b > 100 && b > r + 50 && b > g + 30; };
     double blueBefore = e2eColourShare(before, scene(), blue);
-
-    // The bucket: the replacements of "textures", then "bonus", in the
-    // folder's order, four rows growing upward from a row left of the button.
-    std::vector<std::string> replacements;
-    for (const char *folder : {"textures", "bonus"}) {
-        DIR *d = opendir((kit() + "/falvane/" + folder).c_str());
-        ASSERT_NE(d, nullptr);
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() >= 4 && n.compare(n.size() - 3, 3, "tga") == 0) replacements.push_back(n);
-        }
-        closedir(d);
-    }
-    int index = -1;
-    for (size_t i = 0; i < replacements.size(); i++)
-        if (replacements[i] == "blue_paint.tga") index = (int)i;
-    ASSERT_GE(index, 0);
-    float rowX = (float)texture.x;
-    while (l.s + l.mp < rowX) rowX = (float)(int)(rowX - (l.s + l.mp));
-    int step = (int)(l.s + l.mp), perRow = (int)replacements.size() / 4;
-    int bucketY = (int)(height - (l.b + l.mp) - 2 * (l.s + l.mp));
-    Rect pick = {(int)rowX + index % perRow * step, bucketY - index / perRow * step, l.s, l.s};
-
-    click(texture);
-    ASSERT_TRUE(waitPicture(
-        "bucket", kWait, [&](const Picture &s) { return e2eChangedShare(s, before, pick) > 0.3; }));
-    click(pick);
     ASSERT_TRUE(waitConsole("Target ./falvane/tail_paint.tga")) << console();
     EXPECT_NE(console().find("Copying blue_paint.tga\nSource ./falvane/textures/blue_paint.tga\n"
                              "Target ./falvane/tail_paint.tga\n"),

@@ -2,8 +2,10 @@
 // user drives it: a virtual X server of each case's own, tessary started in
 // a fresh copy of the demo kit, the layout of its buttons for the window
 // size, the axis handles found by colour, clicks and keys through XTest, and
-// the screenshots and console logs a failed case keeps under e2e-failures/.
-// Shared by the test programs that start the real program.
+// the screenshots and console logs a failed case keeps under e2e-failures/;
+// links planted in the kit copy, and the way through paint mode to a part's
+// texture and the bucket of its replacements. Shared by the test programs
+// that start the real program.
 // Needs: tests/e2e/xdriver, tests/support/testfs, GoogleTest; the build's
 // TESSARY_KIT_DIR (the demo kit) and TESSARY_PROGRAM (the program).
 #pragma once
@@ -11,9 +13,12 @@
 #include "tests/e2e/xdriver.h"
 #include "tests/support/testfs.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +110,7 @@ struct RealProgram : ::testing::Test {
     std::map<std::string, Picture> images;
 
     std::string kit() { return dir.at("kit"); }
+    std::string inKit(const std::string &name) { return kit() + "/" + name; }
     std::string evidenceFolder() {
         const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
         return (fs::absolute("e2e-failures") /
@@ -159,6 +165,11 @@ struct RealProgram : ::testing::Test {
         makeDirs(kit());
         for (const char *sub : {"falvane", "ui", "audio"})
             fs::copy(kitFile(sub), fs::path(kit()) / sub, fs::copy_options::recursive);
+    }
+
+    // Puts a symbolic link at the name inside the kit copy, to the target.
+    void plantLink(const std::string &name, const std::string &target) {
+        ASSERT_EQ(symlink(target.c_str(), inKit(name).c_str()), 0) << name;
     }
 
     bool start(const std::string &folder) {
@@ -461,6 +472,130 @@ struct RealProgram : ::testing::Test {
     }
 
     std::string state() { return readText(kit() + "/falvane/saved_state.dat"); }
+
+    // Presses Space, which leaves full screen or enters it, and waits for the
+    // reshape's console line and for the window to take the size w x h.
+    bool spaceToSize(int w, int h) {
+        size_t before = console().size();
+        key(XK_space);
+        std::string line = "Width: " + std::to_string(w) + ", Height: " + std::to_string(h) + "\n";
+        if (!e2eWaitFor(kWait, [&] { return console().find(line, before) != std::string::npos; })) {
+            ADD_FAILURE() << "no reshape to " << w << " x " << h << "; console:\n" << console();
+            return false;
+        }
+        int x, y;
+        if (!e2eWaitFor(kWait, [&] {
+                return e2eWindowGeometry(server.display, window, &x, &y, &width, &height) &&
+                       width == w && height == h;
+            })) {
+            ADD_FAILURE() << "the window is " << width << " x " << height << ", not " << w << " x "
+                          << h;
+            return false;
+        }
+        return true;
+    }
+
+    // From a finished start in build mode, paint mode by its mode button,
+    // which first unfolds the other modes above it; true once the paint
+    // mode's button has taken the bar's corner.
+    bool enterPaintMode() {
+        click(modeButton(0));
+        if (!waitPicture("modes", kWait, [&](const Picture &s) {
+                return shows(s, modeButton(1), "ui/paintmode.tga", kDim);
+            })) {
+            ADD_FAILURE() << "the mode button did not unfold the other modes";
+            return false;
+        }
+        click(modeButton(1));
+        // The mode's button takes the bar's corner when the mode has begun.
+        if (!waitPicture("paint mode", kWait, [&](const Picture &s) {
+                return shows(s, modeButton(0), "ui/paintmode.tga", 1);
+            })) {
+            ADD_FAILURE() << "paint mode did not begin";
+            return false;
+        }
+        return true;
+    }
+
+    // In paint mode on the root's bar: the tail group, then its stabiliser,
+    // until the stabiliser's bar shows its one texture. Gives the texture's
+    // button and the picture of that bar.
+    bool openStabiliserPaintBar(Rect *texture, Picture *bar) {
+        click(barSlot(3)); // the tail group
+        if (!waitPicture("tail bar", kLongWait, [&](const Picture &s) {
+                return shows(s, barSlot(1), icon("tail"), 1) &&
+                       shows(s, barSlot(2), icon("stabiliser"), kDim);
+            })) {
+            ADD_FAILURE() << "the tail group's bar did not come";
+            return false;
+        }
+        click(barSlot(2));
+        // A single part two records down: its bar steps back from the
+        // assembly's place past the root, then forward to the part, which is
+        // followed by its one texture, small.
+        float fx = (float)(int)(l.x0 + l.b + l.mp);
+        for (int i = 0; i < 2; i++) fx = (float)(int)(fx - l.b - l.mp);
+        int partX = (int)(fx + 3 * (l.b + l.mp));
+        *texture = {partX + l.b + l.m, l.y0, l.s, l.s};
+        if (waitPicture(
+                "paint bar of a part", kLongWait,
+                [&](const Picture &s) {
+                    return shows(s, {partX, l.y0, l.b, l.b}, icon("stabiliser"), 1) &&
+                           distance(s, *texture, "falvane/tail_paint.tga", kDim) < kSameScaled;
+                },
+                bar))
+            return true;
+        ADD_FAILURE() << "the part's bar with its texture did not come: "
+                      << distance(*bar, *texture, "falvane/tail_paint.tga", kDim);
+        return false;
+    }
+
+    // In paint mode on the root's bar: through the tail group to the
+    // stabiliser's bar, the bucket of its texture, and a press on the
+    // replacement image there. Gives the picture of the part's bar before.
+    bool paintStabiliserWith(const std::string &image, Picture *before) {
+        Rect texture;
+        if (!openStabiliserPaintBar(&texture, before)) return false;
+        Rect pick = bucketSlot(texture, image);
+        if (pick.width == 0) return false;
+        click(texture);
+        if (!waitPicture("bucket", kWait, [&](const Picture &s) {
+                return e2eChangedShare(s, *before, pick) > 0.3;
+            })) {
+            ADD_FAILURE() << "the bucket did not open";
+            return false;
+        }
+        click(pick);
+        return true;
+    }
+
+    // Where the bucket that the texture's button opens offers a replacement
+    // image: the replacements of "textures", then "bonus", in the folders'
+    // order, four rows growing upward from a row left of the button. An
+    // empty place when the kit has no such image.
+    Rect bucketSlot(const Rect &texture, const std::string &image) {
+        std::vector<std::string> replacements;
+        for (const char *folder : {"textures", "bonus"}) {
+            std::string path = inKit("falvane/") + folder;
+            if (!fs::is_directory(path)) {
+                ADD_FAILURE() << "the kit has no folder " << path;
+                return {0, 0, 0, 0};
+            }
+            for (const std::string &n : e2eFolderNames(path, "tga")) replacements.push_back(n);
+        }
+        size_t index = 0;
+        while (index < replacements.size() && replacements[index] != image) index++;
+        if (index == replacements.size()) {
+            ADD_FAILURE() << "the kit offers no replacement " << image;
+            return {0, 0, 0, 0};
+        }
+        float rowX = (float)texture.x;
+        while (l.s + l.mp < rowX) rowX = (float)(int)(rowX - (l.s + l.mp));
+        int step = (int)(l.s + l.mp), perRow = (int)replacements.size() / 4;
+        int bucketY = (int)(height - (l.b + l.mp) - 2 * (l.s + l.mp));
+        return {(int)rowX + (int)index % perRow * step, bucketY - (int)index / perRow * step, l.s,
+                l.s};
+    }
 
     // Starts the program on the kit copy and presses the splash away.
     bool startOnKit() {
