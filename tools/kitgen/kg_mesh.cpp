@@ -324,7 +324,8 @@ Vec3 kgUpright(Vec3 v) {
 // An axis code after the turn: y becomes z; z becomes -y, which reverses a
 // planar coordinate along it.
 static int uprightAxis(int code) {
-    static const int turned[7] = {AXIS_NONE, AXIS_X, AXIS_Z, AXIS_NEG_Y, AXIS_NEG_X, AXIS_NEG_Z, AXIS_Y};
+    static const int turned[7] = {AXIS_NONE,  AXIS_X,     AXIS_Z, AXIS_NEG_Y,
+                                  AXIS_NEG_X, AXIS_NEG_Z, AXIS_Y};
     return code >= 0 && code <= 6 ? turned[code] : code;
 }
 
