@@ -1,9 +1,6 @@
 #include "fuzz/fuzz_entries.h"
 
-#include "app/actions.h"
 #include "app/app.h"
-#include "app/kitdb.h"
-#include "app/state.h"
 #include "core/file.h"
 #include "core/tga.h"
 #include "core/tok.h"

@@ -3,7 +3,7 @@
 // one child (the tree is as deep as it is large), and a flat list under a
 // root that declares them all. The time per record shows whether reading
 // stays linear; each read also walks the tree once, as saving the state does.
-#include "app/kitdb.h"
+#include "app/app.h"
 #include "core/tok.h"
 
 #include <benchmark/benchmark.h>

@@ -13,9 +13,6 @@
 
 namespace {
 
-const char *const kViewOptions[] = {"wireframe", "textures", "transparency", "lighting",  "reflect",
-                                    "mirror",    "normals",  "points",       "triangles", "lines"};
-
 std::vector<std::string> interfaceImages() {
     std::vector<std::string> names = {
         "solid_white.tga",       "buildmode.tga",         "paintmode.tga",
@@ -25,9 +22,9 @@ std::vector<std::string> interfaceImages() {
         "button_restart_d3.tga", "button_exit.tga",       "button_zoom.tga",
         "button_pan.tga",        "button_rotate.tga",     "button_move_red.tga",
         "button_move_green.tga", "button_move_blue.tga",  "button_tick.tga"};
-    for (const char *option : kViewOptions)
+    for (const ViewOptionEntry &option : appViewOptionTable)
         for (const char *form : {"off_", "on_", "locked_"})
-            names.push_back(std::string(form) + option + ".tga");
+            names.push_back(std::string(form) + option.name + ".tga");
     return names;
 }
 

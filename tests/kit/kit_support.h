@@ -1,11 +1,11 @@
 // kit_support: what the kit tests share: the folder of the generated kit,
 // file listing and reading, and the kit's tree and actions read through the
 // application's own readers (into its `app` record).
-// Needs: app/kitdb, app/actions, core/tok, the C++ standard library.
+// Needs: app (the kit database and the actions), core/tok, the C++ standard
+// library.
 #pragma once
 
-#include "app/actions.h"
-#include "app/kitdb.h"
+#include "app/app.h"
 
 #include <string>
 #include <vector>
