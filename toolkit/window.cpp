@@ -91,15 +91,22 @@ void nivoSetFullScreen(int on) {
         if (!nivoWindow.fullScreen) {
             nivoWindow.windowedWidth = glutGet(GLUT_WINDOW_WIDTH);
             nivoWindow.windowedHeight = glutGet(GLUT_WINDOW_HEIGHT);
-            // Without a window manager freeglut makes full screen by moving
-            // the window to minus its present position (meant to take off
-            // a frame), so a centred window would end up partly off the
-            // screen. From the origin that move is none. Not while full
-            // screen already: any move leaves full screen.
+            // Without a window manager freeglut makes full screen itself, by
+            // moving the window to minus its present position (meant to take
+            // off a frame) at the screen's size, so a centred window would
+            // end up partly off the screen; the move to the origin, done
+            // after it, puts it back. Not while full screen already: any
+            // move leaves full screen.
             glutPositionWindow(0, 0);
         }
         nivoWindow.fullScreen = 1;
         glutFullScreen();
+        // The same freeglut leaves full screen in two turns of its loop, the
+        // second giving the window its old size back. A request between the
+        // two would be shrunk by that second turn: asking for the screen's
+        // size replaces it.
+        if (!glutGet(GLUT_FULL_SCREEN))
+            glutReshapeWindow(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
     } else {
         nivoWindow.fullScreen = 0;
         nivoSetWindowSize(nivoWindow.windowedWidth, nivoWindow.windowedHeight);

@@ -185,6 +185,25 @@ TEST_F(ToolkitWindow, FullScreenCoversTheScreenFromItsCornerEveryTime) {
     }
 }
 
+// Leaving full screen takes freeglut two turns of its loop when it has no
+// window manager: the second gives the window its old size back. Asked for
+// full screen again between the two, as a quick second Space can be, the
+// window still ends up covering the screen.
+TEST_F(ToolkitWindow, FullScreenAskedForWhileTheLeavingIsHalfDoneCoversTheScreen) {
+    enterFullScreen();
+    ASSERT_TRUE(sizeIs(targetW, targetH));
+    nivoSetFullScreen(0);
+    glutMainLoopEvent();
+    enterFullScreen();
+    EXPECT_TRUE(sizeIs(targetW, targetH));
+    EXPECT_TRUE(atOrigin());
+    EXPECT_EQ(glutGet(GLUT_FULL_SCREEN), 1);
+    EXPECT_EQ(nivoWindow.fullScreen, 1);
+    nivoSetFullScreen(0);
+    resizeAndWait(GL_TEST_WIDTH, GL_TEST_HEIGHT);
+    EXPECT_TRUE(centred());
+}
+
 // Asked for full screen while in it, the toolkit still remembers the window
 // it had before, and leaving gives that back.
 TEST_F(ToolkitWindow, ASecondFullScreenRequestKeepsTheWindowToGoBackTo) {
