@@ -266,6 +266,10 @@ int appChildCount(const KitRecord *record);
 int appUnplacedCount(const KitRecord *record);
 // Records in the subtree of a list: the list's records and their descendants.
 int appRecordCount(const KitRecord *first);
+// A statistic of the key index of the tree last read: the most places a
+// lookup of one key reads (1 when every key sits where it hashes); 0 with no
+// index.
+int appKitIndexLongestProbe(void);
 
 // ---- Saved state and sounds (state.cpp) ----
 // The build game's progress in "saved_state.dat" (a version byte, an 8-bit

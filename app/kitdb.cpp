@@ -3,6 +3,7 @@
 #include "app/internal.h"
 #include "core/alloc.h"
 #include "core/str.h"
+#include "core/table.h"
 #include "core/tok.h"
 
 #include <stdio.h>
@@ -47,10 +48,10 @@ static KitKeySlot *kitKeys;
 static int kitKeyCount, kitKeyCapacity; // capacity a power of two, or 0
 static KitRecord *kitIndexRoot;         // the root the index describes
 
+// The core table's seeded hash: a kit from elsewhere cannot pick keys that
+// all land on one place of the index.
 static unsigned kitHash(const char *key) {
-    unsigned h = 2166136261u;
-    for (const unsigned char *p = (const unsigned char *)key; *p; p++) h = (h ^ *p) * 16777619u;
-    return h;
+    return nivoTableHashName(key);
 }
 
 static KitKeySlot *kitKeySlot(const char *key, unsigned hash) {
@@ -174,6 +175,17 @@ static void kitIndexTree(KitRecord *root) {
         parent = kitNodes[n].parent;
         r = kitNodes[n].record->nextSibling;
     }
+}
+
+int appKitIndexLongestProbe(void) {
+    unsigned mask = (unsigned)kitKeyCapacity - 1;
+    int longest = 0;
+    for (int i = 0; i < kitKeyCapacity; i++) {
+        if (!kitKeys[i].record) continue;
+        int probes = (int)(((unsigned)i - kitKeys[i].hash) & mask) + 1;
+        if (probes > longest) longest = probes;
+    }
+    return longest;
 }
 
 // The node of the record a key finds in the indexed tree, or -1.

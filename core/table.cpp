@@ -102,6 +102,12 @@ static uint32_t hashName(const char *name) {
     return tabulate((uint32_t)(sum >> 32));
 }
 
+unsigned int nivoTableHashName(const char *name) {
+    if (!name) return 0;
+    tableSeed();
+    return hashName(name);
+}
+
 static uint32_t keyHash(int key, const char *name) {
     return name ? hashName(name) : hashInt(key);
 }

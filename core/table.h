@@ -80,6 +80,11 @@ void *nivoTableNext(Table *table, TableKey *keyOut);
 int nivoTableCount(const Table *table);
 void *nivoTableGetAt(const Table *table, int n, int ordinal);
 
+// The seeded hash the index gives a name (at most its first 255 characters
+// count), for a holder that keeps an index of its own: keys from a file then
+// cannot be chosen to collide there either.
+unsigned int nivoTableHashName(const char *name);
+
 // A statistic of the index: the most index entries that a lookup of a key
 // in the table reads (1 when every key sits at its hashed place); 0 for a
 // table without an index. Cost is linear in the table's size.

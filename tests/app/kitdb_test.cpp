@@ -118,6 +118,39 @@ TEST_F(KitDb, ShortFamilyIsNotFull) {
     EXPECT_EQ(appIsRecordFull(nullptr), 0);
 }
 
+// Keys that an unseeded FNV-1a hash (the one most hand-made indexes use)
+// sends to one place of any index of up to 4,096 places: its low 12 bits are
+// 0. A kit made of such keys must not pile up in the reader's key index.
+std::vector<std::string> keysOnePlaceApart(int count) {
+    std::vector<std::string> keys;
+    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (unsigned n = 0; (int)keys.size() < count; n++) {
+        std::string key = "k";
+        for (unsigned v = n; v; v /= 36) key += digits[v % 36];
+        unsigned h = 2166136261u;
+        for (unsigned char c : key) h = (h ^ c) * 16777619u;
+        if ((h & 4095u) == 0) keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST_F(KitDb, KeysChosenToCollideSpreadOverTheIndex) {
+    std::vector<std::string> keys = keysOnePlaceApart(300);
+    std::string text = record("Kit", "r", std::to_string(keys.size()));
+    for (const std::string &k : keys) text += record("Part " + k, k, "0");
+    read(text);
+    ASSERT_NE(app.root, nullptr);
+    EXPECT_EQ(appChildCount(app.root), (int)keys.size());
+    for (const std::string &k : keys) {
+        KitRecord *r = appFindRecord(&app, k.c_str());
+        ASSERT_NE(r, nullptr) << k;
+        EXPECT_EQ(std::string(r->key), k);
+    }
+    // Random placement of 301 keys in 1,024 places gives runs of a few;
+    // all on one place gives a run of 301.
+    EXPECT_LT(appKitIndexLongestProbe(), 40);
+}
+
 TEST_F(KitDb, FindRootAndFirstOfSharedKeys) {
     read(record("Kit", "k", "2") + record("First", "dup", "0") + record("Second", "dup", "0"));
     EXPECT_EQ(appFindRecord(&app, "root"), app.root);
