@@ -1,10 +1,11 @@
 #include "platform/plat_font.h"
 
+#include "platform/plat_fs.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
 // A name that could reach outside the folder it is looked up in.
 static int escapesFolder(const char *name) {
@@ -16,9 +17,7 @@ static int escapesFolder(const char *name) {
 static int fontInFolder(const char *folder, const char *name, char *pathOut, int pathSize) {
     if (!folder) return 0;
     int length = snprintf(pathOut, (size_t)pathSize, "%s/%s.ttf", folder, name);
-    struct stat info;
-    if (length >= 0 && length < pathSize && stat(pathOut, &info) == 0 && S_ISREG(info.st_mode))
-        return 1;
+    if (length >= 0 && length < pathSize && platIsRegularFile(pathOut)) return 1;
     pathOut[0] = 0;
     return 0;
 }

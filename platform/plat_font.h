@@ -6,7 +6,7 @@
 // Sans for Arial), so that text laid out for the named font keeps its widths.
 // A name fontconfig knows nothing about finds nothing, rather than the
 // desktop's default face.
-// Needs: fontconfig, POSIX stat.
+// Needs: fontconfig, plat_fs (the regular-file check).
 #pragma once
 
 // Looks in each folder, in order, for name + ".ttf" and writes the path of

@@ -75,3 +75,8 @@ FILE *platOpenRegular(const char *path) {
     if (!f) close(fd);
     return f;
 }
+
+int platIsRegularFile(const char *path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}

@@ -2,7 +2,7 @@
 // the path separator of this platform, the opening of regular files and a
 // folder listing.
 // Needs: the C library's directory calls (opendir/readdir) and POSIX
-// open/fstat/fcntl/fdopen.
+// open/fstat/fcntl/fdopen/stat.
 #pragma once
 
 #include <stdio.h>
@@ -23,6 +23,9 @@ char *platFixSeparators(char *path);
 // other end. Links to regular files are followed. Every file that the
 // system reads goes through here.
 FILE *platOpenRegular(const char *path);
+// 1 when the path names a regular file or a link to one, asked without
+// opening it (nothing waits); for a file that another library opens.
+int platIsRegularFile(const char *path);
 
 // Folder listing: platDirOpen gives a handle or null, platDirNext gives the
 // bare name of the next entry (valid until the next call) or null at the end;

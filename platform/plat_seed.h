@@ -1,5 +1,6 @@
-// plat_seed: a random number drawn once per process, for the hashing that
-// input from kit files must not be able to predict.
+// plat_seed: random numbers from the system, for seeding the hashing that
+// input from kit files must not be able to predict (the table draws its seed
+// once per process).
 // Needs: Linux getrandom (falls back to the clock, process id and address).
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "core/alloc.h"
 #include "core/str.h"
 #include "platform/plat_font.h"
+#include "platform/plat_fs.h"
 
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>
@@ -29,17 +30,12 @@ int nivoPathExists(const char *path) {
     return path && stat(path, &info) == 0;
 }
 
-// Only a regular file is handed to FreeType: a folder cannot be a font, and
-// opening a pipe of that name would wait forever.
-static int isRegularFile(const char *path) {
-    struct stat info;
-    return path && stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The name as a path, then as a file name in the system's font folders, then
 // as a family that fontconfig resolves (so "Arial" finds Liberation Sans).
+// Only a regular file is handed to FreeType: a folder cannot be a font, and
+// opening a pipe of that name would wait forever.
 static int findFontFile(const char *name, char *path, int size) {
-    if (isRegularFile(name)) {
+    if (platIsRegularFile(name)) {
         nivoStrCopyN(name, path, (size_t)size);
         return 1;
     }
