@@ -270,6 +270,11 @@ int appRecordCount(const KitRecord *first);
 // lookup of one key reads (1 when every key sits where it hashes); 0 with no
 // index.
 int appKitIndexLongestProbe(void);
+// A statistic of the reading since the last appStartDatabase: the steps the
+// climbs from full records took, counted in records passed or in rotations
+// of the index's trees. It grows with the records read, times a logarithm of
+// their number, however the keys repeat.
+long long appKitIndexClimbWork(void);
 
 // ---- Saved state and sounds (state.cpp) ----
 // The build game's progress in "saved_state.dat" (a version byte, an 8-bit

@@ -27,6 +27,17 @@ static char appParentKey[KIT_TEXT_MAX + 1] = "root";
 // told by climbing to below their common ancestor, in steps that skip ever
 // longer stretches of ancestors (each node keeps a jump pointer), so a deep
 // tree costs a number of steps logarithmic in its depth.
+//
+// A record that fills up hands the next line to the nearest record above it
+// that is not full, found by key at every step of the climb. Where keys
+// repeat, one record can hang below a long chain of full records again and
+// again and climb it every time; and the climb cannot simply remember where
+// it ended, since a record that took more children than it declared is no
+// longer full, and a key can come to find an earlier record. So each key is
+// a vertex of a forest whose parent is the key its record was placed under,
+// marked where a climb stops (the record is not full, or sits at the top);
+// the forest is kept as a link-cut tree, which finds the nearest marked
+// vertex above a key and takes the changes in logarithmic time.
 
 typedef struct KitNode {
     KitRecord *record;
@@ -39,14 +50,31 @@ typedef struct KitNode {
 typedef struct KitKeySlot {
     KitRecord *record; // null: empty
     int node;
+    int vertex; // the key's vertex of the climb forest
     unsigned hash;
 } KitKeySlot;
+
+// A vertex of the climb forest, in a splay tree of its preferred path; 0 is
+// no vertex. `up` is the splay parent, or at a splay root the parent of the
+// path's top.
+typedef struct KitVertex {
+    int child[2], up;
+    int node; // the record the key finds
+    unsigned char marked, anyMarked;
+} KitVertex;
 
 static KitNode *kitNodes;
 static int kitNodeCount, kitNodeCapacity;
 static KitKeySlot *kitKeys;
 static int kitKeyCount, kitKeyCapacity; // capacity a power of two, or 0
 static KitRecord *kitIndexRoot;         // the root the index describes
+static KitVertex *kitVertices;
+static int kitVertexCount, kitVertexCapacity;
+// The forest holds only for a tree this reader built from its first record:
+// then every key's parent finds a record met earlier in a walk, so there is
+// no cycle. A tree indexed as it stands climbs step by step.
+static int kitClimbForest;
+static long long kitClimbWork;
 
 // The core table's seeded hash: a kit from elsewhere cannot pick keys that
 // all land on one place of the index.
@@ -81,10 +109,118 @@ static const KitKeySlot *kitFindKey(const char *key) {
 static void kitResetIndex(void) {
     free(kitNodes);
     free(kitKeys);
+    free(kitVertices);
     kitNodes = nullptr;
     kitKeys = nullptr;
+    kitVertices = nullptr;
     kitNodeCount = kitNodeCapacity = kitKeyCount = kitKeyCapacity = 0;
+    kitVertexCount = kitVertexCapacity = 0;
     kitIndexRoot = nullptr;
+    kitClimbForest = 0;
+}
+
+// ---- the climb forest ---------------------------------------------------------
+
+static int kitIsSplayRoot(int x) {
+    int p = kitVertices[x].up;
+    return !p || (kitVertices[p].child[0] != x && kitVertices[p].child[1] != x);
+}
+
+static void kitPull(int x) {
+    KitVertex *v = &kitVertices[x];
+    v->anyMarked = v->marked | kitVertices[v->child[0]].anyMarked |
+                   kitVertices[v->child[1]].anyMarked;
+}
+
+static void kitRotate(int x) {
+    kitClimbWork++;
+    int p = kitVertices[x].up, g = kitVertices[p].up;
+    int side = kitVertices[p].child[1] == x;
+    if (!kitIsSplayRoot(p)) kitVertices[g].child[kitVertices[g].child[1] == p] = x;
+    kitVertices[x].up = g;
+    int inner = kitVertices[x].child[!side];
+    kitVertices[p].child[side] = inner;
+    if (inner) kitVertices[inner].up = p;
+    kitVertices[x].child[!side] = p;
+    kitVertices[p].up = x;
+    kitPull(p);
+    kitPull(x);
+}
+
+static void kitSplay(int x) {
+    while (!kitIsSplayRoot(x)) {
+        int p = kitVertices[x].up;
+        if (!kitIsSplayRoot(p)) {
+            int g = kitVertices[p].up;
+            int straight = (kitVertices[g].child[1] == p) == (kitVertices[p].child[1] == x);
+            kitRotate(straight ? p : x);
+        }
+        kitRotate(x);
+    }
+}
+
+// Makes the path from x's tree root down to x one splay tree, x at its root
+// with nothing below x on the path.
+static void kitAccess(int x) {
+    for (int below = 0, y = x; y; below = y, y = kitVertices[y].up) {
+        kitSplay(y);
+        kitVertices[y].child[1] = below;
+        kitPull(y);
+    }
+    kitSplay(x);
+}
+
+static void kitSetMark(int x, int marked) {
+    if (kitVertices[x].marked == marked) return;
+    kitSplay(x);
+    kitVertices[x].marked = (unsigned char)marked;
+    kitPull(x);
+}
+
+static void kitCut(int x) {
+    kitAccess(x);
+    int above = kitVertices[x].child[0];
+    if (!above) return;
+    kitVertices[above].up = 0;
+    kitVertices[x].child[0] = 0;
+    kitPull(x);
+}
+
+// x is the root of its tree, and no vertex below parent.
+static void kitLink(int x, int parent) {
+    kitAccess(x);
+    kitVertices[x].up = parent;
+}
+
+// The marked vertex nearest to x on the way up from x (x itself included),
+// or 0 when there is none.
+static int kitNearestMarked(int x) {
+    kitAccess(x);
+    if (!kitVertices[x].anyMarked) return 0;
+    int y = x;
+    for (;; kitClimbWork++) {
+        const KitVertex *v = &kitVertices[y];
+        if (kitVertices[v->child[1]].anyMarked)
+            y = v->child[1];
+        else if (v->marked)
+            break;
+        else
+            y = v->child[0];
+    }
+    kitSplay(y);
+    return y;
+}
+
+static int kitNewVertex(void) {
+    if (kitVertexCount + 1 >= kitVertexCapacity) {
+        kitVertexCapacity = kitVertexCapacity ? kitVertexCapacity * 2 : 256;
+        kitVertices = (KitVertex *)nivoRealloc(kitVertices,
+                                               sizeof(KitVertex) * (size_t)kitVertexCapacity);
+        if (!kitVertexCount) memset(&kitVertices[0], 0, sizeof(KitVertex));
+    }
+    int x = ++kitVertexCount;
+    memset(&kitVertices[x], 0, sizeof(KitVertex));
+    return x;
 }
 
 // The ancestor of node n at depth d, no deeper than n.
@@ -113,6 +249,50 @@ static int kitWalksBefore(int a, int b) {
             a = kitNodes[a].parent, b = kitNodes[b].parent;
     }
     return kitNodes[a].sibling < kitNodes[b].sibling;
+}
+
+long long appKitIndexClimbWork(void) {
+    return kitClimbWork;
+}
+
+// The node of the record a key finds in the indexed tree, or -1.
+static int kitFindNode(const char *key) {
+    if (strcmp(key, "root") == 0) return kitNodeCount > 1 ? 1 : -1;
+    const KitKeySlot *s = kitFindKey(key);
+    return s ? s->node : -1;
+}
+
+static int kitNodeFull(const KitNode *n) {
+    if (n->record->declaredCount == 0) return 1;
+    return n->children > 0 && n->children == n->record->declaredCount;
+}
+
+// The vertex a parent key leads to, or 0: "root" names the root, whatever
+// its key, and the climb stops at any record placed under it.
+static int kitParentVertex(const KitRecord *record) {
+    if (strcmp(record->parentKey, "root") == 0) return 0;
+    const KitKeySlot *s = kitFindKey(record->parentKey);
+    return s ? s->vertex : 0;
+}
+
+// A climb that reaches the key of node n stops there when the record is not
+// full, sits at the top, or names a parent that is not there.
+static int kitStopsClimb(int n) {
+    return !kitNodeFull(&kitNodes[n]) || !kitParentVertex(kitNodes[n].record);
+}
+
+// Gives vertex x the record of node n: its mark and its parent.
+static void kitAttachVertex(int x, int n) {
+    kitVertices[x].node = n;
+    kitSetMark(x, kitStopsClimb(n));
+    int parent = kitParentVertex(kitNodes[n].record);
+    if (parent) kitLink(x, parent);
+}
+
+// After node n took a child: its key's mark, if the key finds it.
+static void kitRefreshMark(int n) {
+    const KitKeySlot *s = kitFindKey(kitNodes[n].record->key);
+    if (s && s->node == n) kitSetMark(s->vertex, kitStopsClimb(n));
 }
 
 // Appends a record to the children of node parent and indexes its key.
@@ -144,14 +324,48 @@ static int kitAddNode(KitRecord *record, int parent) {
     if (2 * (kitKeyCount + 1) > kitKeyCapacity) kitGrowKeys();
     unsigned hash = kitHash(record->key);
     KitKeySlot *s = kitKeySlot(record->key, hash);
+    int moved = 0;
     if (!s->record) {
         kitKeyCount++;
-        *s = KitKeySlot{record, n, hash};
+        *s = KitKeySlot{record, n, kitClimbForest ? kitNewVertex() : 0, hash};
+        moved = 1;
     } else if (kitWalksBefore(n, s->node)) {
         s->record = record;
         s->node = n;
+        moved = 1;
+        if (kitClimbForest) kitCut(s->vertex);
+    }
+    if (kitClimbForest) {
+        if (moved) kitAttachVertex(s->vertex, n);
+        if (parent > 0) kitRefreshMark(parent);
     }
     return n;
+}
+
+// The record whose key the next line is to go under once node p, full, has
+// handed it up; -1 when the climb finds none and the key stays as it is.
+// Each step goes to a record that a walk of the tree meets earlier (its
+// parent, or one met before the parent with the same key), so the climb
+// ends at the root even where keys repeat. The bound of the step-by-step
+// climb holds for trees put together by other means than this reader.
+static int kitClimb(int p) {
+    if (kitClimbForest) {
+        const KitRecord *record = kitNodes[p].record;
+        if (strcmp(record->parentKey, "root") == 0) return kitFindNode("root");
+        const KitKeySlot *s = kitFindKey(record->parentKey);
+        if (!s) return -1;
+        int x = kitNearestMarked(s->vertex);
+        return x ? kitVertices[x].node : -1;
+    }
+    int up = -1;
+    for (int steps = 0; kitNodeFull(&kitNodes[p]) && steps < kitNodeCount; steps++) {
+        kitClimbWork++;
+        p = kitFindNode(kitNodes[p].record->parentKey);
+        if (p < 0) break;
+        up = p;
+        if (strcmp(kitNodes[p].record->parentKey, "root") == 0) break;
+    }
+    return up;
 }
 
 // Indexes a tree as it stands, in pre-order, so that the first record of
@@ -160,6 +374,7 @@ static int kitAddNode(KitRecord *record, int parent) {
 static void kitIndexTree(KitRecord *root) {
     kitResetIndex();
     kitIndexRoot = root;
+    kitClimbForest = !root->firstChild && !root->nextSibling;
     kitAddNode(nullptr, -1);
     int parent = 0;
     for (KitRecord *r = root; r;) {
@@ -188,21 +403,10 @@ int appKitIndexLongestProbe(void) {
     return longest;
 }
 
-// The node of the record a key finds in the indexed tree, or -1.
-static int kitFindNode(const char *key) {
-    if (strcmp(key, "root") == 0) return kitNodeCount > 1 ? 1 : -1;
-    const KitKeySlot *s = kitFindKey(key);
-    return s ? s->node : -1;
-}
-
-static int kitNodeFull(const KitNode *n) {
-    if (n->record->declaredCount == 0) return 1;
-    return n->children > 0 && n->children == n->record->declaredCount;
-}
-
 void appStartDatabase(void) {
     nivoStrCopyN("root", appParentKey, sizeof appParentKey);
     kitResetIndex();
+    kitClimbWork = 0;
 }
 
 static int endsInBrace(const char *s) {
@@ -254,19 +458,9 @@ void appDatabaseLine(void *user) {
         if (p >= 0) kitAddNode(r, p);
         // A record that declares records of its own is the parent of the
         // next line whatever the climb would find, so it need not climb.
-        // Each step goes to a record that a walk of the tree meets earlier
-        // (its parent, or one met before the parent with the same key), so
-        // the climb ends at the root even where keys repeat. The bound holds
-        // for trees put together by other means than this reader, and for a
-        // root read without a fresh start.
-        for (int steps = 0;
-             p >= 0 && r->declaredCount < 1 && kitNodeFull(&kitNodes[p]) && steps < kitNodeCount;
-             steps++) {
-            p = kitFindNode(kitNodes[p].record->parentKey);
-            if (p < 0) break;
-            const KitRecord *up = kitNodes[p].record;
-            nivoStrCopyN(up->key, appParentKey, sizeof appParentKey);
-            if (strcmp(up->parentKey, "root") == 0) break;
+        if (p >= 0 && r->declaredCount < 1 && kitNodeFull(&kitNodes[p])) {
+            int up = kitClimb(p);
+            if (up >= 0) nivoStrCopyN(kitNodes[up].record->key, appParentKey, sizeof appParentKey);
         }
     }
     if (r->declaredCount >= 1) nivoStrCopyN(r->key, appParentKey, sizeof appParentKey);

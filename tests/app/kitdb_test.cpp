@@ -299,6 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"R", "r", "2", "A", "a", "1", "A1", "a1", "0", "B2", "a", "0", "C", "c", "0"},
                  "r(a(a1),a,c)",
                  {{"a", "A"}, {"c", "C"}}},
+        // A climb passes "a" while it is full; then "a" takes a third child
+        // and is full no more, so a later climb through it stops there.
+        TreeCase{"overFullAfterAClimbPassedIt",
+                 {"R", "r", "2", "A", "a", "2", "B1", "b", "0", "B2", "b", "1", "A2", "a", "1",
+                  "B3", "b", "2", "B4", "b", "0", "B5", "b", "1"},
+                 "r(a(b(a,b),b,b,b))",
+                 {{"a", "A"}, {"b", "B1"}}},
         TreeCase{"chainThenSibling",
                  {"R", "r", "2", "C1", "c1", "1", "C2", "c2", "1", "C3", "c3", "1", "L", "l", "0",
                   "S", "s", "0"},
@@ -427,3 +434,185 @@ TEST_F(KitDb, DeepChainIsReadAndWalkedOnASmallStack) {
 }
 
 } // namespace
+
+// ---- repeated keys, against a reader that walks the tree for every lookup ----
+//
+// The reader below follows the rules of "database.tcl" in their plainest
+// form: every lookup walks the tree from the root, and fullness counts the
+// children. The program's reader must build the very same tree from any
+// file, however its keys repeat.
+
+struct PlainRecord {
+    std::string name, key, parentKey;
+    int declared;
+    std::vector<int> children;
+};
+
+struct PlainReader {
+    std::vector<PlainRecord> records; // records[0] is the root
+    std::string parentKey = "root";
+
+    int findFrom(int at, const std::string &key) const {
+        if (records[at].key == key) return at;
+        for (int c : records[at].children) {
+            int found = findFrom(c, key);
+            if (found >= 0) return found;
+        }
+        return -1;
+    }
+    int find(const std::string &key) const {
+        if (records.empty()) return -1;
+        return key == "root" ? 0 : findFrom(0, key);
+    }
+    bool full(int i) const {
+        const PlainRecord &r = records[i];
+        if (r.declared == 0) return true;
+        return !r.children.empty() && (int)r.children.size() == r.declared;
+    }
+    void add(const std::string &name, const std::string &key, int declared) {
+        records.push_back(PlainRecord{name, key, parentKey, declared, {}});
+        int self = (int)records.size() - 1;
+        if (self > 0) {
+            int p = find(parentKey);
+            if (p >= 0) {
+                records[p].children.push_back(self);
+                while (full(p)) {
+                    p = find(records[p].parentKey);
+                    if (p < 0) break;
+                    parentKey = records[p].key;
+                    if (records[p].parentKey == "root") break;
+                }
+            }
+        }
+        if (declared >= 1) parentKey = key;
+    }
+    std::string describe(int i) const {
+        const PlainRecord &r = records[i];
+        std::string out = r.key + "<" + r.parentKey + ">" + r.name;
+        if (!r.children.empty()) {
+            out += "(";
+            for (size_t c = 0; c < r.children.size(); c++)
+                out += (c ? "," : "") + describe(r.children[c]);
+            out += ")";
+        }
+        return out;
+    }
+};
+
+std::string describe(const KitRecord *first) {
+    std::string out;
+    for (const KitRecord *r = first; r; r = r->nextSibling) {
+        if (r != first) out += ",";
+        out += std::string(r->key) + "<" + r->parentKey + ">" + r->name;
+        if (r->firstChild) out += "(" + describe(r->firstChild) + ")";
+    }
+    return out;
+}
+
+struct KitLine {
+    std::string name, key;
+    int declared;
+};
+
+// Reads the lines with both readers and compares the trees, then every
+// key's lookup.
+void expectSameTreeAsPlainReader(KitDb &db, const std::vector<KitLine> &lines,
+                                 const std::string &what) {
+    PlainReader plain;
+    std::string text;
+    for (const KitLine &l : lines) {
+        plain.add(l.name, l.key, l.declared);
+        text += record(l.name, l.key, std::to_string(l.declared));
+    }
+    db.read(text);
+    ASSERT_NE(app.root, nullptr) << what;
+    ASSERT_EQ(app.root->nextSibling, nullptr) << what;
+    ASSERT_EQ(describe(app.root), plain.describe(0)) << what;
+    for (const KitLine &l : lines) {
+        KitRecord *r = appFindRecord(&app, l.key.c_str());
+        int i = plain.find(l.key);
+        ASSERT_NE(r, nullptr) << what << " " << l.key;
+        ASSERT_EQ(std::string(r->name), plain.records[(size_t)i].name) << what << " " << l.key;
+    }
+}
+
+// The layout that makes a climb through a long chain of full records at
+// every second line: each "a<k>" read twice, first declaring nothing (it
+// will still take the next "a<k+1>"), then declaring one record.
+std::vector<KitLine> climbLayout(int records) {
+    std::vector<KitLine> lines = {{"Kit", "r", 1}, {"Top", "top", 1000000000}, {"A", "a0", 0}};
+    for (int k = 0; (int)lines.size() < records; k++) {
+        lines.push_back({"Twin", "a" + std::to_string(k), 1});
+        lines.push_back({"A", "a" + std::to_string(k + 1), 0});
+    }
+    return lines;
+}
+
+TEST_F(KitDb, ClimbThroughFullRecordsOfRepeatedKeysAsThePlainReader) {
+    expectSameTreeAsPlainReader(*this, climbLayout(41), "climb 41");
+    expectSameTreeAsPlainReader(*this, climbLayout(600), "climb 600");
+}
+
+// Random files over a few keys: records that repeat keys, declare too few or
+// too many children, or take children they never declared.
+TEST_F(KitDb, RandomFilesOfRepeatedKeysAsThePlainReader) {
+    unsigned state = 12345;
+    auto next = [&state](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    };
+    const int declaredChoices[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 5, 1000000000};
+    for (int file = 0; file < 400; file++) {
+        int keys = 2 + (int)next(20);
+        int records = 2 + (int)next(160);
+        std::vector<KitLine> lines;
+        for (int i = 0; i < records; i++) {
+            std::string key = "k" + std::to_string(next((unsigned)keys));
+            if (next(40) == 0) key = "root";
+            int declared = declaredChoices[next(sizeof declaredChoices / sizeof(int))];
+            lines.push_back({"N" + std::to_string(i), key, declared});
+        }
+        expectSameTreeAsPlainReader(*this, lines, "file " + std::to_string(file));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The climb layout read at two sizes ten times apart: the tree is the
+// layout's (the chain of the first records of each key under "top", the
+// twins after it), and the work of the climbs per record grows by no more
+// than a logarithm would. Climbing the whole chain at every second record
+// makes it grow tenfold.
+TEST_F(KitDb, ClimbWorkPerRecordDoesNotGrowWithTheFile) {
+    double perRecord[2];
+    const int sizes[2] = {4001, 40001};
+    for (int i = 0; i < 2; i++) {
+        std::vector<KitLine> lines = climbLayout(sizes[i]);
+        std::string text;
+        for (const KitLine &l : lines) text += record(l.name, l.key, std::to_string(l.declared));
+        read(text);
+        perRecord[i] = (double)appKitIndexClimbWork() / (double)lines.size();
+        ASSERT_EQ(appRecordCount(app.root), sizes[i]);
+        KitRecord *top = appFindRecord(&app, "top");
+        ASSERT_NE(top, nullptr);
+        int pairs = (sizes[i] - 3) / 2;
+        ASSERT_EQ(appChildCount(top), 1 + pairs);
+        // Below top: the chain a0(a1(a2(...))), then the twins a0 .. a<pairs-1>.
+        const KitRecord *link = top->firstChild;
+        for (int k = 0; k <= pairs; k++) {
+            ASSERT_NE(link, nullptr) << k;
+            ASSERT_EQ(std::string(link->key), "a" + std::to_string(k));
+            ASSERT_EQ(std::string(link->name), "A");
+            ASSERT_EQ(appChildCount(link), k < pairs ? 1 : 0) << k;
+            link = link->firstChild;
+        }
+        int k = 0;
+        for (const KitRecord *twin = top->firstChild->nextSibling; twin; twin = twin->nextSibling, k++) {
+            ASSERT_EQ(std::string(twin->key), "a" + std::to_string(k));
+            ASSERT_EQ(std::string(twin->name), "Twin");
+            ASSERT_EQ(twin->firstChild, nullptr);
+        }
+        EXPECT_EQ(k, pairs);
+    }
+    EXPECT_LT(perRecord[1], 1.5 * perRecord[0])
+        << "climb work per record: " << perRecord[0] << " then " << perRecord[1];
+}
