@@ -19,6 +19,10 @@
 #define MDL_LOAD_DEPTH_MAX 64
 
 static const char *const mdlLoopText = "Child in child endless loop";
+static const char *const mdlTooManyText = "Too many models in one load, child left out: %s";
+
+// Models built so far by the current load, failed ones too.
+static int mdlLoadModels;
 
 // The files of the models being loaded, outermost first: the ancestors of the
 // model whose children are being resolved. A child whose file is one of them
@@ -75,6 +79,7 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
     // Coordinates that an earlier load left waiting for a slot belong to
     // that load's models, never to this one's.
     if (mdlPendingUvees.elementSize) nivoTableClear(&mdlPendingUvees);
+    mdlLoadModels = 0;
     return mdlLoadModelFile(path, nullptr, reserved, folder);
 }
 
@@ -89,6 +94,7 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
         mdlSetFormatted("path too long: %s", path, nullptr);
         return nullptr;
     }
+    mdlLoadModels++;
     if (!mdlParseFile(model, path)) {
         mdlFreeModel(model);
         return nullptr;
@@ -126,6 +132,10 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
     if (mdlRepeatsAncestor(model, link->name) || mdlFileInChain(path) ||
         mdlLoadDepth >= MDL_LOAD_DEPTH_MAX) {
         mdlSetLoopError(link->name);
+        return 0;
+    }
+    if (mdlLoadModels >= MDL_LOAD_MODELS_MAX) {
+        mdlSetFormatted(mdlTooManyText, link->name, nullptr);
         return 0;
     }
     // The child's own load leaves this model's tables alone, so link stays put.

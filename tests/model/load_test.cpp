@@ -161,6 +161,78 @@ TEST_F(Loading, ChainsDeeperThanSixtyFourModelsStop) {
     EXPECT_EQ(lastError(), "Child in child endless loop: c64");
 }
 
+// Every model of the tree, the top included.
+int modelsIn(Model *m) {
+    int triangles, segments, links, vertices;
+    mdlGatherStatistics(m, 0, &triangles, &segments, &links, &vertices);
+    return links + 1;
+}
+
+const std::string kTooMany = "Too many models in one load, child left out: ";
+
+TEST_F(Loading, ATreeThatDoublesAtEveryLevelStopsAtTheBound) {
+    // top -> 2 x d1 -> 4 x d2 ... -> 32768 x d15: 65,535 models from 16 files.
+    for (int level = 1; level < 15; level++) {
+        std::string next = "d" + std::to_string(level + 1);
+        file("d" + std::to_string(level) + ".mod", childLine(next) + childLine(next));
+    }
+    file("d15.mod", kCube);
+    file("top.mod", childLine("d1") + childLine("d1"));
+    // Twice: the count starts again with every load.
+    for (int round = 0; round < 2; round++) {
+        Model *m = load("top.mod");
+        ASSERT_NE(m, nullptr) << lastError();
+        EXPECT_EQ(modelsIn(m), MDL_LOAD_MODELS_MAX);
+        // The first d1 took the whole allowance; the second is the last link left out.
+        ASSERT_EQ(nivoTableCount(&m->children), 1);
+        EXPECT_EQ(modelsIn(linkAt(m, 0)->model), MDL_LOAD_MODELS_MAX - 1);
+        EXPECT_EQ(lastError(), kTooMany + "d1");
+        release(m);
+    }
+}
+
+// A top with `links` links to small files, the last of them named "last",
+// after a link to a file that fails when `broken` is set.
+struct WideTree {
+    const char *name;
+    int broken;
+    int links;
+    int models;          // loaded, the top included
+    const char *dropped; // the link the last message names, or none
+};
+
+void PrintTo(const WideTree &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class WideTrees : public Loading, public ::testing::WithParamInterface<WideTree> {};
+
+TEST_P(WideTrees, CountEveryModelBuilt) {
+    const WideTree &c = GetParam();
+    file("leaf.mod", kCube);
+    file("last.mod", kCube);
+    file("broken.mod", "layer x\n");
+    std::string top = kCube + (c.broken ? childLine("broken") : "");
+    for (int i = 1; i < c.links; i++) top += childLine("leaf");
+    Model *m = load("top.mod", top + childLine("last"));
+    ASSERT_NE(m, nullptr) << lastError();
+    EXPECT_EQ(modelsIn(m), c.models);
+    if (c.dropped)
+        EXPECT_EQ(lastError(), kTooMany + c.dropped);
+    else
+        EXPECT_EQ(mdlGetLastError(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, WideTrees,
+    ::testing::Values(
+        WideTree{"whole_at_the_bound", 0, MDL_LOAD_MODELS_MAX - 1, MDL_LOAD_MODELS_MAX, nullptr},
+        WideTree{"one_link_over", 0, MDL_LOAD_MODELS_MAX, MDL_LOAD_MODELS_MAX, "last"},
+        // The failed child was built before it was freed: it takes a place.
+        WideTree{"a_failed_child_counts", 1, MDL_LOAD_MODELS_MAX - 1, MDL_LOAD_MODELS_MAX - 1,
+                 "last"}),
+    [](const ::testing::TestParamInfo<WideTree> &i) { return std::string(i.param.name); });
+
 TEST_F(Loading, AKitUnderFoldersWithCapitalsLoadsWholly) {
     makeDirs(at("Kit/Parts/Tex"));
     image("Kit/Parts/Tex/Body.tga", 2, 2, 9, 8, 7);
