@@ -20,9 +20,12 @@
 
 static const char *const mdlLoopText = "Child in child endless loop";
 static const char *const mdlTooManyText = "Too many models in one load, child left out: %s";
+static const char *const mdlTooLargeText = "Child files too large for one load, child left out: %s";
 
-// Models built so far by the current load, failed ones too.
+// Models built so far by the current load, failed ones too, and the bytes of
+// the child files it has read.
 static int mdlLoadModels;
+static long long mdlLoadChildBytes;
 
 // The files of the models being loaded, outermost first: the ancestors of the
 // model whose children are being resolved. A child whose file is one of them
@@ -80,6 +83,7 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
     // that load's models, never to this one's.
     if (mdlPendingUvees.elementSize) nivoTableClear(&mdlPendingUvees);
     mdlLoadModels = 0;
+    mdlLoadChildBytes = 0;
     return mdlLoadModelFile(path, nullptr, reserved, folder);
 }
 
@@ -138,6 +142,12 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
         mdlSetFormatted(mdlTooManyText, link->name, nullptr);
         return 0;
     }
+    long long size = fileSize(path);
+    if (size > MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes) {
+        mdlSetFormatted(mdlTooLargeText, link->name, nullptr);
+        return 0;
+    }
+    mdlLoadChildBytes += size;
     // The child's own load leaves this model's tables alone, so link stays put.
     link->model = mdlLoadModelFile(path, model, 0, nullptr);
     return link->model != nullptr;

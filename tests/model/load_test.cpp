@@ -169,6 +169,7 @@ int modelsIn(Model *m) {
 }
 
 const std::string kTooMany = "Too many models in one load, child left out: ";
+const std::string kTooLarge = "Child files too large for one load, child left out: ";
 
 TEST_F(Loading, ATreeThatDoublesAtEveryLevelStopsAtTheBound) {
     // top -> 2 x d1 -> 4 x d2 ... -> 32768 x d15: 65,535 models from 16 files.
@@ -232,6 +233,34 @@ INSTANTIATE_TEST_SUITE_P(
         WideTree{"a_failed_child_counts", 1, MDL_LOAD_MODELS_MAX - 1, MDL_LOAD_MODELS_MAX - 1,
                  "last"}),
     [](const ::testing::TestParamInfo<WideTree> &i) { return std::string(i.param.name); });
+
+// One file of a quarter of the bound on child bytes, linked again and again:
+// four copies load and reach the bound exactly; a fifth link, or a small file
+// after them, is left out and named. The file is sparse, so the test takes no
+// room on the disk.
+TEST_F(Loading, ChildFilesStopAtTheBoundOnTheirBytes) {
+    const long long quarter = MDL_LOAD_CHILD_BYTES_MAX / 4;
+    file("fat.mod", kCube);
+    ASSERT_EQ(truncate(at("fat.mod").c_str(), (off_t)quarter), 0);
+    file("small.mod", kCube);
+    struct Case {
+        int fatLinks, smallAfter, children;
+        const char *dropped;
+    } cases[] = {{4, 0, 4, nullptr}, {5, 0, 4, "fat"}, {4, 1, 4, "small"}};
+    for (const Case &c : cases) {
+        std::string top = kCube;
+        for (int i = 0; i < c.fatLinks; i++) top += childLine("fat", (float)i);
+        if (c.smallAfter) top += childLine("small");
+        Model *m = load("top.mod", top);
+        ASSERT_NE(m, nullptr) << lastError();
+        EXPECT_EQ(nivoTableCount(&m->children), c.children) << c.fatLinks;
+        if (c.dropped)
+            EXPECT_EQ(lastError(), kTooLarge + c.dropped) << c.fatLinks;
+        else
+            EXPECT_EQ(mdlGetLastError(), nullptr) << c.fatLinks;
+        release(m);
+    }
+}
 
 TEST_F(Loading, AKitUnderFoldersWithCapitalsLoadsWholly) {
     makeDirs(at("Kit/Parts/Tex"));
