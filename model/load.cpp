@@ -19,6 +19,13 @@
 #define MDL_LOAD_DEPTH_MAX 64
 
 static const char *const mdlLoopText = "Child in child endless loop";
+static const char *const mdlTooManyText = "Too many models in one load, child left out: %s";
+static const char *const mdlTooLargeText = "Child files too large for one load, child left out: %s";
+
+// Models built so far by the current load, failed ones too, and the bytes of
+// the child files it has read.
+static int mdlLoadModels;
+static long long mdlLoadChildBytes;
 
 // The files of the models being loaded, outermost first: the ancestors of the
 // model whose children are being resolved. A child whose file is one of them
@@ -75,6 +82,8 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
     // Coordinates that an earlier load left waiting for a slot belong to
     // that load's models, never to this one's.
     if (mdlPendingUvees.elementSize) nivoTableClear(&mdlPendingUvees);
+    mdlLoadModels = 0;
+    mdlLoadChildBytes = 0;
     return mdlLoadModelFile(path, nullptr, reserved, folder);
 }
 
@@ -89,6 +98,7 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
         mdlSetFormatted("path too long: %s", path, nullptr);
         return nullptr;
     }
+    mdlLoadModels++;
     if (!mdlParseFile(model, path)) {
         mdlFreeModel(model);
         return nullptr;
@@ -128,6 +138,16 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
         mdlSetLoopError(link->name);
         return 0;
     }
+    if (mdlLoadModels >= MDL_LOAD_MODELS_MAX) {
+        mdlSetFormatted(mdlTooManyText, link->name, nullptr);
+        return 0;
+    }
+    long long size = fileSize(path);
+    if (size > MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes) {
+        mdlSetFormatted(mdlTooLargeText, link->name, nullptr);
+        return 0;
+    }
+    mdlLoadChildBytes += size;
     // The child's own load leaves this model's tables alone, so link stays put.
     link->model = mdlLoadModelFile(path, model, 0, nullptr);
     return link->model != nullptr;

@@ -2,11 +2,27 @@
 // it names, directly or through its children, into one Model tree, guards
 // against children that would make the tree endless, and widens each model's
 // box by its placed children. Nothing of a failed load remains but the message.
+// One load builds at most MDL_LOAD_MODELS_MAX models and reads at most
+// MDL_LOAD_CHILD_BYTES_MAX bytes of child files.
 // Needs: model/model, model/parse, model/bounds, core/file, core/matrix, the C
 // library's stat (a child's file is told apart from its ancestors' by identity).
 #pragma once
 
 #include "model/model.h"
+
+// Most models that one mdlLoadModel builds, the top and every child. A few
+// files that each link twice to the next would otherwise unfold into millions
+// of models; the largest real trees hold a few dozen, and a tree at the bound
+// still loads in a fraction of a second. Further links are left out as
+// looping ones are: the models above them load, and the last message names
+// the last link left out.
+#define MDL_LOAD_MODELS_MAX 4096
+
+// Most bytes of child files that one mdlLoadModel reads, over the whole tree
+// (the top file is not counted). The bound on models leaves one file linked
+// thousands of times: a kit of a few megabytes would read gigabytes and keep
+// them. A child past the bound is left out as above.
+#define MDL_LOAD_CHILD_BYTES_MAX (256LL * 1024 * 1024)
 
 // The tree (the caller frees it with mdlFreeModel) or null. folder, when not
 // null, replaces the folder of the path. reserved is not read. After the call

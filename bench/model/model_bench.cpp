@@ -1,6 +1,10 @@
 // Loading time of generated models of growing size: points, one layer, a
 // texture with a coordinate for every point, and triangle strips over a grid,
-// so the time per triangle shows whether loading stays linear.
+// so the time per triangle shows whether loading stays linear. Also trees of
+// tiny files that would hold far more models than any kit: each level links
+// twice to the next, or a deep chain ends in a wide fan; the load stops at the
+// loader's bound on models, and the counters show how many came in.
+#include "model/bounds.h"
 #include "model/load.h"
 #include "model/model.h"
 
@@ -11,6 +15,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,11 +75,10 @@ int writeModel(const std::string &path, int triangles, int storedAgain) {
     return rows * perStrip;
 }
 
-void loadGrid(benchmark::State &state, int storedAgain) {
-    std::string folder = scratchFolder();
-    std::string path = folder + "/grid.mod";
-    writeTexture(folder + "/tex.tga");
-    int triangles = writeModel(path, (int)state.range(0), storedAgain);
+// Loads the file once an iteration, timing the load alone; inspect sees each
+// tree before it is freed.
+template <typename Inspect>
+void timeLoads(benchmark::State &state, const std::string &path, Inspect inspect) {
     for (auto _ : state) {
         Model *m = mdlLoadModel(path.c_str(), 0, nullptr);
         if (!m) {
@@ -82,9 +86,18 @@ void loadGrid(benchmark::State &state, int storedAgain) {
             break;
         }
         state.PauseTiming();
+        inspect(m);
         mdlFreeModel(m);
         state.ResumeTiming();
     }
+}
+
+void loadGrid(benchmark::State &state, int storedAgain) {
+    std::string folder = scratchFolder();
+    std::string path = folder + "/grid.mod";
+    writeTexture(folder + "/tex.tga");
+    int triangles = writeModel(path, (int)state.range(0), storedAgain);
+    timeLoads(state, path, [](Model *) {});
     state.counters["triangles"] = triangles;
     state.counters["per_triangle"] = benchmark::Counter(
         triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -101,11 +114,87 @@ void loadModelPointsStoredAgain(benchmark::State &state) {
     loadGrid(state, 1);
 }
 
+void writeText(const std::string &path, const std::string &text) {
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f) abort();
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+std::string childLine(const std::string &name) {
+    return "child " + name + " 0 0 0 1 1 1 x0 y0 z0\n";
+}
+
+const char *const kTriangle = "points\n1 0 0 0\n2 1 0 0\n3 0 1 0\n"
+                              "layer skin 1 1 1 singlesided\ntriangles\n0 1 2 3\n";
+
+// Files "<prefix>1.mod" to "<prefix><levels>.mod" where each links `fan`
+// times to the next and the last holds one triangle; the names are returned
+// so that the caller can remove them.
+std::vector<std::string> writeChain(const std::string &folder, const std::string &prefix,
+                                    int levels, int fan) {
+    std::vector<std::string> files;
+    for (int level = 1; level <= levels; level++) {
+        std::string text = level == levels ? kTriangle : "";
+        std::string next = prefix + std::to_string(level + 1);
+        for (int i = 0; i < fan && level < levels; i++) text += childLine(next);
+        files.push_back(folder + "/" + prefix + std::to_string(level) + ".mod");
+        writeText(files.back(), text);
+    }
+    return files;
+}
+
+void loadTree(benchmark::State &state, const std::string &folder,
+              const std::vector<std::string> &files) {
+    int models = 0, triangles = 0;
+    timeLoads(state, files.front(), [&](Model *m) {
+        int segments, links, vertices;
+        mdlGatherStatistics(m, 0, &triangles, &segments, &links, &vertices);
+        models = links + 1;
+    });
+    state.counters["models"] = models;
+    state.counters["triangles"] = triangles;
+    state.counters["per_model"] = benchmark::Counter(
+        models, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (const std::string &f : files) unlink(f.c_str());
+    rmdir(folder.c_str());
+}
+
+// The top links twice to d1, d1 twice to d2, and so on: 2^(levels + 1) - 1
+// models from levels + 1 small files, were the tree not cut.
+void loadDoublingTree(benchmark::State &state) {
+    std::string folder = scratchFolder();
+    int levels = (int)state.range(0);
+    std::vector<std::string> files = writeChain(folder, "d", levels + 1, 2);
+    loadTree(state, folder, files);
+}
+
+// A chain as deep as the loader follows whose last model links `range`
+// times to one leaf: every ancestor's loop check walks the whole fan.
+void loadDeepFan(benchmark::State &state) {
+    std::string folder = scratchFolder();
+    std::vector<std::string> files = writeChain(folder, "c", 63, 1);
+    std::string last = files.back();
+    std::string text;
+    for (int i = 0; i < state.range(0); i++) text += childLine("leaf");
+    writeText(last, text);
+    files.push_back(folder + "/leaf.mod");
+    writeText(files.back(), kTriangle);
+    loadTree(state, folder, files);
+}
+
 BENCHMARK(loadModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadModelPointsStoredAgain)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+// 11 levels is one model short of the bound; 20 would be 2 million models.
+BENCHMARK(loadDoublingTree)->Arg(10)->Arg(11)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadDeepFan)
+    ->Arg(1000)
+    ->Arg(MDL_LOAD_MODELS_MAX - 64)
+    ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

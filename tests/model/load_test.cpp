@@ -161,6 +161,107 @@ TEST_F(Loading, ChainsDeeperThanSixtyFourModelsStop) {
     EXPECT_EQ(lastError(), "Child in child endless loop: c64");
 }
 
+// Every model of the tree, the top included.
+int modelsIn(Model *m) {
+    int triangles, segments, links, vertices;
+    mdlGatherStatistics(m, 0, &triangles, &segments, &links, &vertices);
+    return links + 1;
+}
+
+const std::string kTooMany = "Too many models in one load, child left out: ";
+const std::string kTooLarge = "Child files too large for one load, child left out: ";
+
+TEST_F(Loading, ATreeThatDoublesAtEveryLevelStopsAtTheBound) {
+    // top -> 2 x d1 -> 4 x d2 ... -> 32768 x d15: 65,535 models from 16 files.
+    for (int level = 1; level < 15; level++) {
+        std::string next = "d" + std::to_string(level + 1);
+        file("d" + std::to_string(level) + ".mod", childLine(next) + childLine(next));
+    }
+    file("d15.mod", kCube);
+    file("top.mod", childLine("d1") + childLine("d1"));
+    // Twice: the count starts again with every load.
+    for (int round = 0; round < 2; round++) {
+        Model *m = load("top.mod");
+        ASSERT_NE(m, nullptr) << lastError();
+        EXPECT_EQ(modelsIn(m), MDL_LOAD_MODELS_MAX);
+        // The first d1 took the whole allowance; the second is the last link left out.
+        ASSERT_EQ(nivoTableCount(&m->children), 1);
+        EXPECT_EQ(modelsIn(linkAt(m, 0)->model), MDL_LOAD_MODELS_MAX - 1);
+        EXPECT_EQ(lastError(), kTooMany + "d1");
+        release(m);
+    }
+}
+
+// A top with `links` links to small files, the last of them named "last",
+// after a link to a file that fails when `broken` is set.
+struct WideTree {
+    const char *name;
+    int broken;
+    int links;
+    int models;          // loaded, the top included
+    const char *dropped; // the link the last message names, or none
+};
+
+void PrintTo(const WideTree &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class WideTrees : public Loading, public ::testing::WithParamInterface<WideTree> {};
+
+TEST_P(WideTrees, CountEveryModelBuilt) {
+    const WideTree &c = GetParam();
+    file("leaf.mod", kCube);
+    file("last.mod", kCube);
+    file("broken.mod", "layer x\n");
+    std::string top = kCube + (c.broken ? childLine("broken") : "");
+    for (int i = 1; i < c.links; i++) top += childLine("leaf");
+    Model *m = load("top.mod", top + childLine("last"));
+    ASSERT_NE(m, nullptr) << lastError();
+    EXPECT_EQ(modelsIn(m), c.models);
+    if (c.dropped)
+        EXPECT_EQ(lastError(), kTooMany + c.dropped);
+    else
+        EXPECT_EQ(mdlGetLastError(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, WideTrees,
+    ::testing::Values(
+        WideTree{"whole_at_the_bound", 0, MDL_LOAD_MODELS_MAX - 1, MDL_LOAD_MODELS_MAX, nullptr},
+        WideTree{"one_link_over", 0, MDL_LOAD_MODELS_MAX, MDL_LOAD_MODELS_MAX, "last"},
+        // The failed child was built before it was freed: it takes a place.
+        WideTree{"a_failed_child_counts", 1, MDL_LOAD_MODELS_MAX - 1, MDL_LOAD_MODELS_MAX - 1,
+                 "last"}),
+    [](const ::testing::TestParamInfo<WideTree> &i) { return std::string(i.param.name); });
+
+// One file of a quarter of the bound on child bytes, linked again and again:
+// four copies load and reach the bound exactly; a fifth link, or a small file
+// after them, is left out and named. The file is sparse, so the test takes no
+// room on the disk.
+TEST_F(Loading, ChildFilesStopAtTheBoundOnTheirBytes) {
+    const long long quarter = MDL_LOAD_CHILD_BYTES_MAX / 4;
+    file("fat.mod", kCube);
+    ASSERT_EQ(truncate(at("fat.mod").c_str(), (off_t)quarter), 0);
+    file("small.mod", kCube);
+    struct Case {
+        int fatLinks, smallAfter, children;
+        const char *dropped;
+    } cases[] = {{4, 0, 4, nullptr}, {5, 0, 4, "fat"}, {4, 1, 4, "small"}};
+    for (const Case &c : cases) {
+        std::string top = kCube;
+        for (int i = 0; i < c.fatLinks; i++) top += childLine("fat", (float)i);
+        if (c.smallAfter) top += childLine("small");
+        Model *m = load("top.mod", top);
+        ASSERT_NE(m, nullptr) << lastError();
+        EXPECT_EQ(nivoTableCount(&m->children), c.children) << c.fatLinks;
+        if (c.dropped)
+            EXPECT_EQ(lastError(), kTooLarge + c.dropped) << c.fatLinks;
+        else
+            EXPECT_EQ(mdlGetLastError(), nullptr) << c.fatLinks;
+        release(m);
+    }
+}
+
 TEST_F(Loading, AKitUnderFoldersWithCapitalsLoadsWholly) {
     makeDirs(at("Kit/Parts/Tex"));
     image("Kit/Parts/Tex/Body.tga", 2, 2, 9, 8, 7);
