@@ -389,6 +389,7 @@ void appResetActions(void);
 void appPaintImageButton(const char *name);
 void appPickTexture(const char *name);
 // Copies folder/file over the kit's texture file `target` and prints the
-// three copy lines. A target that would leave the kit folder is refused.
-// 1 when the file was replaced.
+// three copy lines, and a fourth with the reason when the copy failed (the
+// texture then stays whole). A target that would leave the kit folder is
+// refused. 1 when the file was replaced.
 int appCopyImage(const char *folder, const char *file, int reserved, const char *target);

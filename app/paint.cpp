@@ -7,6 +7,7 @@
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -215,9 +216,15 @@ int appCopyImage(const char *folder, const char *file, int reserved, const char 
         printf("Paint target refused (outside the kit folder): %s\n", target ? target : "(none)");
         return 0;
     }
-    int ok = source[0] && destination[0] && fileCopyReplace(source, destination);
+    int ok = source[0] && fileCopyReplace(source, destination);
+    // Taken at once: the printing below may change errno. A source path
+    // that did not fit its buffer is the one failure without a call.
+    int reason = source[0] ? errno : ENAMETOOLONG;
     printf("Copying %s\n", file ? file : "");
     printf("Source %s\n", source);
     printf("Target %s\n", destination);
+    // The texture keeps its old image; the user is told that the pick did
+    // not take, and why (a full disk, a missing source).
+    if (!ok) printf("Copy failed: %s (%s)\n", destination, strerror(reason));
     return ok;
 }

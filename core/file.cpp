@@ -49,11 +49,20 @@ static int fixedPath(const char *path, char *buf) {
 }
 
 int fileOpen(const char *path, const char *mode) {
-    if (!path || !mode) return -1;
+    if (!path || !mode) {
+        errno = EINVAL;
+        return -1;
+    }
     fileInitSlots();
-    if (fileOpenCount >= FILE_SLOT_COUNT) return -1;
+    if (fileOpenCount >= FILE_SLOT_COUNT) {
+        errno = EMFILE;
+        return -1;
+    }
     char buf[FILE_PATH_SIZE];
-    if (!fixedPath(path, buf)) return -1;
+    if (!fixedPath(path, buf)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     int reading = mode[0] == 'r' && !strchr(mode, '+');
     FILE *f = reading ? platOpenRegular(buf) : fopen(buf, mode);
     if (!f) return -1;
@@ -127,7 +136,10 @@ unsigned char *fileReadAll(const char *path, int *sizeOut) {
     if (!sizeOut) return nullptr;
     long long size = fileSize(path);
     *sizeOut = size > INT_MAX ? 0 : (int)size;
-    if (size > INT_MAX) return nullptr; // a file this size is no kit file
+    if (size > INT_MAX) { // a file this size is no kit file
+        errno = EFBIG;
+        return nullptr;
+    }
     int h = fileOpen(path, "rb");
     if (h < 0) return nullptr;
     unsigned char *buffer = (unsigned char *)nivoMalloc((size_t)size);
@@ -135,6 +147,7 @@ unsigned char *fileReadAll(const char *path, int *sizeOut) {
     fileClose(h);
     if (got < size) {
         free(buffer);
+        errno = EIO; // the file shrank or could not be read
         return nullptr;
     }
     return buffer;
@@ -154,53 +167,123 @@ static int writeFully(int fd, const unsigned char *bytes, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
+        if (n <= 0) {
+            if (n == 0) errno = EIO; // nothing written and no reason given
+            return 0;
+        }
         bytes += n;
         size -= (size_t)n;
     }
     return 1;
 }
 
+// The folder of a path ("." for a bare name) into folder, which holds
+// FILE_PATH_SIZE bytes; returns where the path's last name starts.
+static const char *splitFolder(const char *path, char *folder) {
+    nivoStrCopyN(path, folder, FILE_PATH_SIZE);
+    char *slash = strrchr(folder, PLAT_SEPARATOR);
+    if (!slash) {
+        strcpy(folder, ".");
+        return path;
+    }
+    if (slash == folder)
+        folder[1] = 0;
+    else
+        *slash = 0;
+    return path + (slash - folder) + 1;
+}
+
 // Makes the rename itself last: a folder's entries reach the disk only when
 // the folder is synced.
 static void syncFolderOf(const char *path) {
     char folder[FILE_PATH_SIZE];
-    nivoStrCopyN(path, folder, sizeof folder);
-    char *slash = strrchr(folder, '/');
-    if (slash == folder)
-        folder[1] = 0;
-    else if (slash)
-        *slash = 0;
-    else
-        strcpy(folder, ".");
+    splitFolder(path, folder);
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
 
-// The temporary sits beside the target under a fixed name, which a kit from
-// elsewhere may already hold as a link to a file outside the kit. Whatever
-// is there is removed (unlink takes the link, never what it points to; a
-// temporary left by a killed run goes the same way), and the new one is
-// created only if the name is then free and not a link, so the write can
-// land nowhere but in a new file of this folder. Its mode is that of any new
-// file under the umask. It is synced before the rename, so that after a
-// power cut the target holds the old bytes or the new, never a part.
+// The temporary of the writer with this process id: "<target>.<pid>.tmp".
+// No two running processes of one machine share an id (and each writes one
+// file at a time), so no writer meets another's half-written file; and the
+// name tells a later write whether its writer still runs.
+static int tempName(const char *target, int pid, char *out) {
+    int n = snprintf(out, FILE_PATH_SIZE, "%s.%d.tmp", target, pid);
+    return n > 0 && n < FILE_PATH_SIZE;
+}
+
+// The process id in a folder entry named "<base>.<pid>.tmp" (the id as
+// tempName writes it, no sign and no leading zero); 0 for any other name.
+static int tempOwner(const char *entry, const char *base) {
+    size_t baseLength = strlen(base);
+    if (strncmp(entry, base, baseLength) != 0 || entry[baseLength] != '.') return 0;
+    const char *digits = entry + baseLength + 1;
+    long long pid = 0;
+    const char *p = digits;
+    for (; *p >= '0' && *p <= '9' && p - digits < 10; p++) pid = pid * 10 + (*p - '0');
+    if (p == digits || digits[0] == '0' || strcmp(p, ".tmp") != 0 || pid > INT_MAX) return 0;
+    return (int)pid;
+}
+
+// Removes the temporaries of the target that no running writer can still
+// rename: those of processes that have ended (killed in the middle of a
+// write), and "<target>.tmp", the one name that earlier versions used.
+// This process's own name is cleared by its write. Unlink takes a link,
+// never what it points to; what cannot be removed (a folder) is left.
+static void clearStaleTemps(const char *target) {
+    char folder[FILE_PATH_SIZE], entryPath[FILE_PATH_SIZE];
+    const char *base = splitFolder(target, folder);
+    PlatDir *dir = platDirOpen(folder);
+    if (!dir) return;
+    int self = platProcessId(), failed = 0;
+    size_t baseLength = strlen(base);
+    const char *entry;
+    while ((entry = platDirNext(dir, &failed)) != nullptr) {
+        int old = strncmp(entry, base, baseLength) == 0 && strcmp(entry + baseLength, ".tmp") == 0;
+        int owner = old ? 0 : tempOwner(entry, base);
+        if (!old && (owner == 0 || owner == self || !platProcessGone(owner))) continue;
+        int n = snprintf(entryPath, sizeof entryPath, "%s%c%s", folder, PLAT_SEPARATOR, entry);
+        if (n > 0 && n < (int)sizeof entryPath) unlink(entryPath);
+    }
+    platDirClose(dir);
+}
+
+// The new bytes go to a new file beside the target, under this process's
+// own temporary name, and a rename puts that file in the target's place.
+// Whatever stood under the name is a leftover of an ended process that had
+// the same id, or was planted: it is removed, and the new file is created
+// only if the name is then free and not a link, so the write can land
+// nowhere but in a new file of this folder. The file is synced before the
+// rename, so that after a power cut the target holds the old bytes or the
+// new, never a part. On failure errno tells the step that failed.
 int fileReplaceAll(const char *path, const void *buffer, int size) {
-    if (size < 0 || (size > 0 && !buffer)) return 0;
+    if (size < 0 || (size > 0 && !buffer)) {
+        errno = EINVAL;
+        return 0;
+    }
     char target[FILE_PATH_SIZE], temp[FILE_PATH_SIZE];
-    if (!fixedPath(path, target)) return 0;
-    if (snprintf(temp, sizeof temp, "%s.tmp", target) >= (int)sizeof temp) return 0;
+    if (!fixedPath(path, target) || !tempName(target, platProcessId(), temp)) {
+        errno = path ? ENAMETOOLONG : EINVAL;
+        return 0;
+    }
+    clearStaleTemps(target);
     if (unlink(temp) != 0 && errno != ENOENT) return 0;
-    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = platCreateNew(temp);
     if (fd < 0) return 0;
-    int ok = writeFully(fd, (const unsigned char *)buffer, (size_t)size);
-    if (ok && fsync(fd) != 0) ok = 0;
-    if (close(fd) != 0) ok = 0;
-    if (ok && rename(temp, target) != 0) ok = 0;
+    int ok = writeFully(fd, (const unsigned char *)buffer, (size_t)size) && fsync(fd) == 0;
+    int reason = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = 0;
+        reason = errno;
+    }
+    if (ok && rename(temp, target) != 0) {
+        ok = 0;
+        reason = errno;
+    }
     if (!ok) {
         unlink(temp);
+        errno = reason;
         return 0;
     }
     syncFolderOf(target);
@@ -213,7 +296,9 @@ static int copyWith(const char *sourcePath, const char *destinationPath,
     unsigned char *buffer = fileReadAll(sourcePath, &size);
     if (!buffer) return 0;
     int ok = write(destinationPath, buffer, size);
+    int reason = errno; // the write's, which the release must not change
     free(buffer);
+    errno = reason;
     return ok;
 }
 

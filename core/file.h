@@ -3,7 +3,7 @@
 // A file is named by its slot number 0..4; -1 is the failure of fileOpen.
 // Paths may be written with "/" or "\": both become this platform's separator
 // before a file is opened. Paths hold at most 1,023 characters.
-// Needs: core/alloc, core/str, platform/plat_fs, POSIX open/fsync/rename.
+// Needs: core/alloc, core/str, platform/plat_fs, POSIX write/fsync/rename/unlink.
 #pragma once
 
 #include <stdio.h>
@@ -20,7 +20,7 @@ typedef struct FileSlot {
 int fileInitSlots(void);
 FileSlot *fileSlot(int handle);
 // A read mode opens regular files only (platOpenRegular): a folder, a FIFO
-// or a device counts as missing.
+// or a device counts as missing. A failure leaves its reason in errno.
 int fileOpen(const char *path, const char *mode);
 int fileRead(int handle, void *buffer, int itemSize, int itemCount);
 int fileWrite(int handle, const void *buffer, int itemSize, int itemCount);
@@ -39,20 +39,27 @@ long long fileSize(const char *path);
 // 1 when the path names a regular file (or a link to one) that can be opened
 // for reading; 0 for anything else, folders included.
 int fileExists(const char *path);
-// A new buffer (free) with the whole file and its size, or null.
+// A new buffer (free) with the whole file and its size, or null with the
+// reason in errno.
 unsigned char *fileReadAll(const char *path, int *sizeOut);
 // Creates or truncates the file with the bytes; 1 only when every byte was
 // written and the file closed cleanly.
 int fileWriteAll(const char *path, const void *buffer, int size);
-// Replaces the file through a new temporary file beside it ("<path>.tmp",
-// whatever stood under that name removed first, never followed) and a
-// rename, so the old contents stay whole until the new ones are on disk. A
-// read-only target is replaced too, and a link at the target is replaced by
-// the file, not written through. 1 on success; on failure the target is as
-// it was and no temporary stays.
+// Replaces the file through a new temporary file beside it and a rename, so
+// the old contents stay whole until the new ones are on disk. Each process
+// writes its own temporary, "<path>.<process id>.tmp" (whatever stood under
+// that name removed first, never followed), so writers in several processes
+// never spoil each other's: the file is always the whole of one replace.
+// Temporaries of ended processes, and "<path>.tmp" of earlier versions, are
+// removed by the next replace. A read-only target is replaced too, and a
+// link at the target is replaced by the file, not written through. 1 on
+// success; on failure the target is as it was, this write's temporary is
+// gone and errno holds the reason of the step that failed.
 int fileReplaceAll(const char *path, const void *buffer, int size);
 int fileCopy(const char *sourcePath, const char *destinationPath);
-// fileCopy through fileReplaceAll: a failed copy leaves the destination whole.
+// fileCopy through fileReplaceAll: a failed copy leaves the destination
+// whole, and errno tells why the source could not be read or the
+// destination not replaced.
 int fileCopyReplace(const char *sourcePath, const char *destinationPath);
 // A new null-terminated array of new strings, the bare name of every entry of
 // the folder ("." and ".." included), or null. Released with fileFreeList.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,19 +65,48 @@ FILE *platOpenRegular(const char *path) {
     if (!path) return nullptr;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    // The reason of a refusal is kept for the caller to tell the user.
     struct stat st;
-    int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int reason = 0, flags = 0;
+    if (fstat(fd, &st) != 0)
+        reason = errno;
+    else if (!S_ISREG(st.st_mode))
+        reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if ((flags = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        reason = errno;
+    if (reason) {
         close(fd);
+        errno = reason;
         return nullptr;
     }
     FILE *f = fdopen(fd, "rb");
-    if (!f) close(fd);
+    if (!f) {
+        reason = errno;
+        close(fd);
+        errno = reason;
+    }
     return f;
 }
 
 int platIsRegularFile(const char *path) {
     struct stat st;
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int platCreateNew(const char *path) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int platProcessId(void) {
+    return (int)getpid();
+}
+
+int platProcessGone(int pid) {
+    // Zero and negative ids name process groups, never one process.
+    if (pid <= 0) return 0;
+    return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
 }

@@ -11,9 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -270,14 +275,83 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"aliased.tga", "falvane/aliased.tga"},
                       LinkCase{"paint.tga", "falvane/paint.tga"}));
 
-TEST_F(Modes, FailedCopyLeavesTheTextureAndStillReports) {
-    std::string before = readText(dir.at("falvane/paint.tga"));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(appCopyImage("textures", "missing.tga", 0, "paint.tga"), 0);
-    std::string console = testing::internal::GetCapturedStdout();
-    EXPECT_NE(console.find("Copying missing.tga\n"), std::string::npos);
-    EXPECT_EQ(readText(dir.at("falvane/paint.tga")), before);
+// A copy over the texture "paint.tga", made in a child process under a
+// file-size limit, and the error that it is to fail with (0: it works).
+struct CopyCase {
+    const char *name;
+    const char *file;
+    rlim_t limit;
+    int reason;
+};
+
+const CopyCase kCopies[] = {
+    {"Succeeds", "wood.tga", RLIM_INFINITY, 0},
+    {"MissingSource", "missing.tga", RLIM_INFINITY, ENOENT},
+    // A limit below the image's 210 bytes stands for a full disk.
+    {"NoRoomForTheImage", "wood.tga", 100, EFBIG},
+};
+
+void PrintTo(const CopyCase &c, std::ostream *os) {
+    *os << c.name;
 }
+
+class PaintCopy : public Modes, public ::testing::WithParamInterface<CopyCase> {
+  protected:
+    // The child's console through a pipe (no file-size limit applies) and
+    // the copy's result as its exit code.
+    std::string copyInChild(int *result) {
+        int ends[2];
+        if (pipe(ends) != 0) return "no pipe";
+        fflush(stdout);
+        pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            dup2(ends[1], 1);
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = GetParam().limit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            int ok = appCopyImage("textures", GetParam().file, 0, "paint.tga");
+            fflush(stdout);
+            _exit(ok);
+        }
+        close(ends[1]);
+        std::string out;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(ends[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+        close(ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        *result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return out;
+    }
+};
+
+TEST_P(PaintCopy, TheConsoleTellsWhetherTheTextureWasReplaced) {
+    const CopyCase &c = GetParam();
+    std::string before = readText(dir.at("falvane/paint.tga"));
+    int result = -1;
+    std::string console = copyInChild(&result);
+    std::string expected = std::string("Copying ") + c.file + "\nSource ./falvane/textures/" +
+                           c.file + "\nTarget ./falvane/paint.tga\n";
+    if (c.reason)
+        expected += std::string("Copy failed: ./falvane/paint.tga (") + strerror(c.reason) + ")\n";
+    EXPECT_EQ(console, expected);
+    EXPECT_EQ(result, c.reason ? 0 : 1);
+    if (c.reason) {
+        EXPECT_EQ(readText(dir.at("falvane/paint.tga")), before) << "the texture stays whole";
+    } else {
+        EXPECT_EQ(readText(dir.at("falvane/paint.tga")),
+                  readText(dir.at("falvane/textures/wood.tga")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, PaintCopy, ::testing::ValuesIn(kCopies),
+                         [](const ::testing::TestParamInfo<CopyCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(Modes, WebButtonLeavesFullScreenAndHandsTheAddressOver) {
     std::string bin = dir.at("bin");

@@ -18,6 +18,11 @@
 
 namespace {
 
+// The temporary under which this process replaces the kit's state file.
+std::string ownTemporary(const std::string &kit) {
+    return kit + "/saved_state.dat." + std::to_string(getpid()) + ".tmp";
+}
+
 std::string record(const std::string &key, int count) {
     std::string line = "{ {" + key + "} " + key;
     for (int i = 0; i < 12; i++) line += " x";
@@ -64,6 +69,7 @@ TEST_F(SavedState, BytesOfTheExampleTree) {
     ASSERT_EQ(appSaveState(), 1);
     EXPECT_EQ(file(), (std::vector<unsigned char>{1, 5, 2, 1, 1, 1, 0}));
     EXPECT_FALSE(fileExists(dir.at("falvane/saved_state.dat.tmp").c_str()));
+    EXPECT_FALSE(fileExists(ownTemporary(dir.at("falvane")).c_str()));
 }
 
 TEST_F(SavedState, ReadBackIntoAFreshTree) {
@@ -220,13 +226,12 @@ TEST_P(FailingSaves, SayTheFirstFailureAndTheRecoveryOnceAndKeepTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, FailingSaves,
     ::testing::Values(
-        // The temporary file cannot be made: its name is taken by a folder
-        // that is not empty, so it is not removed either.
+        // The temporary file cannot be made: the name that this process
+        // writes it under is taken by a folder that is not empty, so it is
+        // not removed either.
         SaveFailure{"noRoomForTheNewFile",
-                    [](const std::string &kit) { makeDirs(kit + "/saved_state.dat.tmp/keep"); },
-                    [](const std::string &kit) {
-                        std::filesystem::remove_all(kit + "/saved_state.dat.tmp");
-                    }},
+                    [](const std::string &kit) { makeDirs(ownTemporary(kit) + "/keep"); },
+                    [](const std::string &kit) { std::filesystem::remove_all(ownTemporary(kit)); }},
         // The new file is made, but its bytes do not fit: a file-size limit
         // of 3 bytes stands for a full disk (the write fails with EFBIG).
         SaveFailure{"fullDisk", [](const std::string &) { limitFileSize(3); },

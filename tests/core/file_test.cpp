@@ -7,14 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -163,16 +168,21 @@ TEST_F(FileTest, WriteAllReportsAFullDevice) {
     EXPECT_EQ(fileWriteAll("/dev/full", big.data(), (int)big.size()), 0);
 }
 
+// The names that fileListDir gives for the folder, sorted; empty when it
+// gives none.
+std::vector<std::string> sortedNames(const std::string &folder) {
+    std::vector<std::string> names;
+    char **list = fileListDir(folder.c_str());
+    for (char **p = list; p && *p; p++) names.push_back(*p);
+    fileFreeList(list);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(FileTest, ListDirNamesEveryEntryOnce) {
     writeText(dir.at("one.tga"), "1");
     makeDirs(dir.at("folder"));
-    char **list = fileListDir(dir.path.c_str());
-    ASSERT_NE(list, nullptr);
-    std::vector<std::string> names;
-    for (char **p = list; *p; p++) names.push_back(*p);
-    fileFreeList(list);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "folder", "one.tga"}));
+    EXPECT_EQ(sortedNames(dir.path), (std::vector<std::string>{".", "..", "folder", "one.tga"}));
     EXPECT_EQ(fileListDir(dir.at("missing").c_str()), nullptr);
     EXPECT_EQ(fileListDir(nullptr), nullptr);
     fileFreeList(nullptr);
@@ -221,15 +231,31 @@ void PrintTo(const Replacer &r, std::ostream *os) {
     *os << r.name;
 }
 
+// The temporary name of a replacing write by the process of that id.
+std::string tempOf(const std::string &target, pid_t pid) {
+    return target + "." + std::to_string(pid) + ".tmp";
+}
+
+// The id of a process that has ended (and been reaped).
+pid_t endedProcess() {
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 struct ReplaceWrite : ::testing::TestWithParam<Replacer> {
     TestDir dir;
-    std::string kit, target, temp, outside;
+    // temp: the one name of earlier versions; ownTemp: this process's own.
+    std::string kit, target, temp, ownTemp, outside, outside2;
     void SetUp() override {
         kit = dir.at("kit");
         makeDirs(kit);
         target = kit + "/saved_state.dat";
         temp = target + ".tmp";
+        ownTemp = tempOf(target, getpid());
         outside = dir.at("outside.dat");
+        outside2 = dir.at("outside2.dat");
         writeText(target, "old bytes");
     }
     void TearDown() override { EXPECT_EQ(fileOpenFiles(), 0); }
@@ -237,18 +263,24 @@ struct ReplaceWrite : ::testing::TestWithParam<Replacer> {
 
 TEST_P(ReplaceWrite, APlantedLinkAtTheTemporaryIsNotFollowed) {
     writeText(outside, "outside, untouched");
+    writeText(outside2, "outside 2, untouched");
     ASSERT_EQ(symlink(outside.c_str(), temp.c_str()), 0);
+    ASSERT_EQ(symlink(outside2.c_str(), ownTemp.c_str()), 0);
     EXPECT_EQ(GetParam().write(dir, target), 1);
     EXPECT_EQ(readText(outside), "outside, untouched");
+    EXPECT_EQ(readText(outside2), "outside 2, untouched");
     EXPECT_EQ(readText(target), "new bytes");
     EXPECT_EQ(fileKind(target), "file");
     EXPECT_EQ(fileKind(temp), "none");
+    EXPECT_EQ(fileKind(ownTemp), "none");
 }
 
 TEST_P(ReplaceWrite, ADanglingLinkAtTheTemporaryCreatesNothingOutside) {
     ASSERT_EQ(symlink(outside.c_str(), temp.c_str()), 0);
+    ASSERT_EQ(symlink(outside2.c_str(), ownTemp.c_str()), 0);
     EXPECT_EQ(GetParam().write(dir, target), 1);
     EXPECT_EQ(fileKind(outside), "none");
+    EXPECT_EQ(fileKind(outside2), "none");
     EXPECT_EQ(readText(target), "new bytes");
 }
 
@@ -291,9 +323,58 @@ TEST_P(ReplaceWrite, TheNewFileGetsThePlainModeUnderTheUmask) {
 }
 
 TEST_P(ReplaceWrite, ATemporaryThatCannotBeClearedFailsAndKeepsTheOld) {
-    makeDirs(temp + "/inside"); // a folder with something in it: no unlink takes it
+    makeDirs(ownTemp + "/inside"); // a folder with something in it: no unlink takes it
+    errno = 0;
     EXPECT_EQ(GetParam().write(dir, target), 0);
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_EQ(readText(target), "old bytes");
+}
+
+// Only the writer's own name matters: what is stuck under another name
+// does not stop it.
+TEST_P(ReplaceWrite, AnUnremovableLeftoverOfAnEarlierVersionDoesNotBlock) {
+    makeDirs(temp + "/inside");
+    EXPECT_EQ(GetParam().write(dir, target), 1);
+    EXPECT_EQ(readText(target), "new bytes");
+    EXPECT_EQ(fileKind(temp), "other");
+}
+
+// Temporaries that a killed writer left go with the next write of the same
+// target; one whose writer still runs may yet be renamed and stays, and so
+// does every name that is not a temporary of this target.
+TEST_P(ReplaceWrite, TemporariesOfEndedWritersGoThoseOfRunningOnesStay) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t running = fork();
+    if (running == 0) {
+        char c;
+        close(ready[1]);
+        read(ready[0], &c, 1); // until the test closes its end
+        _exit(0);
+    }
+    close(ready[0]);
+    pid_t ended = endedProcess();
+    writeText(outside, "outside, untouched");
+    std::string endedLink = tempOf(target, endedProcess());
+    ASSERT_EQ(symlink(outside.c_str(), endedLink.c_str()), 0);
+    const std::string gone[] = {tempOf(target, ended), temp};
+    const std::string kept[] = {
+        tempOf(target, running),
+        target + ".0" + std::to_string(ended) + ".tmp", // not a name the writer makes
+        target + "." + std::to_string(ended) + ".tmp.keep",
+        kit + "/other.dat." + std::to_string(ended) + ".tmp",
+    };
+    for (const std::string &name : gone) writeText(name, "half");
+    for (const std::string &name : kept) writeText(name, "half, still being written");
+    EXPECT_EQ(GetParam().write(dir, target), 1);
+    close(ready[1]);
+    waitpid(running, nullptr, 0);
+    EXPECT_EQ(readText(target), "new bytes");
+    for (const std::string &name : gone) EXPECT_EQ(fileKind(name), "none") << name;
+    EXPECT_EQ(fileKind(endedLink), "none");
+    EXPECT_EQ(readText(outside), "outside, untouched") << "the link went, not what it led to";
+    for (const std::string &name : kept)
+        EXPECT_EQ(readText(name), "half, still being written") << name;
 }
 
 TEST_P(ReplaceWrite, AFailedWriteKeepsTheOldAndLeavesNoTemporary) {
@@ -308,7 +389,11 @@ TEST_P(ReplaceWrite, AFailedWriteKeepsTheOldAndLeavesNoTemporary) {
         setrlimit(RLIMIT_FSIZE, &limit);
         int ok = r.name[0] == 'R' ? fileReplaceAll(target.c_str(), big.data(), (int)big.size())
                                   : fileCopyReplace(dir.at("source").c_str(), target.c_str());
-        exit(ok == 0 && readText(target) == "old bytes" && fileKind(temp) == "none" ? 0 : 3);
+        int reason = errno;
+        exit(ok == 0 && reason == EFBIG && readText(target) == "old bytes" &&
+                     fileKind(tempOf(target, getpid())) == "none"
+                 ? 0
+                 : 3);
     };
     EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
 }
@@ -317,6 +402,155 @@ INSTANTIATE_TEST_SUITE_P(Writers, ReplaceWrite, ::testing::ValuesIn(kReplacers),
                          [](const ::testing::TestParamInfo<Replacer> &i) {
                              return std::string(i.param.name);
                          });
+
+// Failures that tell their reason, each made by a change to the kit folder
+// (target: kit/saved_state.dat, which holds "old bytes").
+struct Reason {
+    const char *name;
+    void (*prepare)(const std::string &kit);
+    int (*write)(const std::string &kit);
+    int expected;
+};
+
+int replaceState(const std::string &kit) {
+    return fileReplaceAll((kit + "/saved_state.dat").c_str(), "new bytes", 9);
+}
+
+int copyOver(const std::string &kit) {
+    return fileCopyReplace((kit + "/source").c_str(), (kit + "/saved_state.dat").c_str());
+}
+
+const Reason kReasons[] = {
+    {"MissingFolder", [](const std::string &) {},
+     [](const std::string &kit) {
+         return fileReplaceAll((kit + "/none/saved_state.dat").c_str(), "new bytes", 9);
+     },
+     ENOENT},
+    {"FolderAtTheTarget",
+     [](const std::string &kit) {
+         unlink((kit + "/saved_state.dat").c_str());
+         makeDirs(kit + "/saved_state.dat/inside");
+     },
+     replaceState, EISDIR},
+    {"MissingSource", [](const std::string &) {}, copyOver, ENOENT},
+    {"SourceIsAFolder", [](const std::string &kit) { makeDirs(kit + "/source"); }, copyOver,
+     EISDIR},
+    {"SourceIsAFifo", [](const std::string &kit) { mkfifo((kit + "/source").c_str(), 0644); },
+     copyOver, EINVAL},
+};
+
+void PrintTo(const Reason &r, std::ostream *os) {
+    *os << r.name;
+}
+
+struct ReplaceReason : ::testing::TestWithParam<Reason> {
+    TestDir dir;
+};
+
+TEST_P(ReplaceReason, ErrnoTellsTheStepThatFailed) {
+    std::string kit = dir.at("kit");
+    makeDirs(kit);
+    writeText(kit + "/saved_state.dat", "old bytes");
+    GetParam().prepare(kit);
+    errno = 0;
+    EXPECT_EQ(GetParam().write(kit), 0);
+    int reason = errno;
+    EXPECT_EQ(reason, GetParam().expected) << strerror(reason);
+    if (fileKind(kit + "/saved_state.dat") == "file") {
+        EXPECT_EQ(readText(kit + "/saved_state.dat"), "old bytes");
+    }
+    EXPECT_EQ(fileKind(tempOf(kit + "/saved_state.dat", getpid())), "none");
+    EXPECT_EQ(fileOpenFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ReplaceReason, ::testing::ValuesIn(kReasons),
+                         [](const ::testing::TestParamInfo<Reason> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- two writers of one file -----------------------------------------------
+
+// Counts kept in memory that the writers, the reader and the test share.
+struct RaceTally {
+    std::atomic<int> stop;
+    std::atomic<long> reads, short_, torn;
+    std::atomic<int> failed[2];
+};
+
+constexpr int kRaceRounds = 3000;
+constexpr size_t kRaceLength = 8192;
+
+// One whole file of either writer: the full length, all one writer's byte.
+// Otherwise counts a short or a torn read.
+void readOnce(const std::string &path, RaceTally *tally, std::vector<unsigned char> &buffer) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t got = 0;
+    if (fd >= 0) {
+        ssize_t n;
+        while (got < buffer.size() && (n = read(fd, &buffer[got], buffer.size() - got)) > 0)
+            got += (size_t)n;
+        close(fd);
+    }
+    tally->reads++;
+    if (got != kRaceLength) {
+        tally->short_++;
+        return;
+    }
+    unsigned char first = buffer[0];
+    if ((first != 'A' && first != 'B') ||
+        std::count(buffer.begin(), buffer.begin() + kRaceLength, first) != (long)kRaceLength)
+        tally->torn++;
+}
+
+// Two processes replace one file over and over, as two runs of the program
+// on one kit save its state, while a third reads it: every replace lands,
+// and every read finds the whole of one of them.
+TEST(ReplaceRace, TwoWritersNeverSpoilEachOthersFile) {
+    TestDir dir;
+    std::string target = dir.at("saved_state.dat");
+    std::vector<unsigned char> first(kRaceLength, 'A');
+    ASSERT_EQ(fileReplaceAll(target.c_str(), first.data(), (int)kRaceLength), 1);
+    void *shared =
+        mmap(nullptr, sizeof(RaceTally), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    RaceTally *tally = new (shared) RaceTally{};
+    fflush(stdout);
+    pid_t reader = fork();
+    if (reader == 0) {
+        std::vector<unsigned char> buffer(kRaceLength + 1);
+        while (!tally->stop) readOnce(target, tally, buffer);
+        _exit(0);
+    }
+    pid_t writers[2];
+    for (int w = 0; w < 2; w++) {
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            std::vector<unsigned char> bytes(kRaceLength, (unsigned char)('A' + w));
+            for (int round = 0; round < kRaceRounds; round++)
+                if (!fileReplaceAll(target.c_str(), bytes.data(), (int)kRaceLength))
+                    tally->failed[w]++;
+            _exit(0);
+        }
+    }
+    int status[2];
+    for (int w = 0; w < 2; w++) waitpid(writers[w], &status[w], 0);
+    tally->stop = 1;
+    waitpid(reader, nullptr, 0);
+    for (int w = 0; w < 2; w++) {
+        EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0) << "writer " << w;
+        EXPECT_EQ(tally->failed[w].load(), 0) << "failed replaces of writer " << w;
+    }
+    EXPECT_GT(tally->reads.load(), 0);
+    EXPECT_EQ(tally->short_.load(), 0) << "short reads of " << tally->reads.load();
+    EXPECT_EQ(tally->torn.load(), 0) << "torn reads of " << tally->reads.load();
+    std::vector<unsigned char> buffer(kRaceLength + 1);
+    tally->reads = tally->short_ = tally->torn = 0;
+    readOnce(target, tally, buffer);
+    EXPECT_EQ(tally->short_ + tally->torn, 0) << "the file the writers left";
+    EXPECT_EQ(sortedNames(dir.path), (std::vector<std::string>{".", "..", "saved_state.dat"}))
+        << "no temporary stays";
+    munmap(shared, sizeof(RaceTally));
+}
 
 // ---- files that are not regular files --------------------------------------
 
