@@ -115,11 +115,38 @@ TEST_F(FakeOpener, TheOpenerStartsWithDefaultSignalsAndNoneBlocked) {
     EXPECT_EQ(blocked, 0u) << status;
 }
 
-TEST(PlatWeb, MissingOpenerIsAFailureNotACrash) {
-    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", "/nonexistent", 1);
-    EXPECT_EQ(platOpenWeb("https://example.org/"), 0);
-    setenv("PATH", oldPath.c_str(), 1);
+// An opener that cannot be run is reported as a failure, never as a start.
+struct NoOpener {
+    const char *name;
+    const char *script; // an "xdg-open" that is there but cannot be run, or null for none
+};
+
+void PrintTo(const NoOpener &c, std::ostream *os) {
+    *os << c.name;
 }
+
+class MissingOpener : public ::testing::TestWithParam<NoOpener> {};
+
+TEST_P(MissingOpener, IsAFailureNotACrash) {
+    TestDir dir;
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    std::string path = "/nonexistent";
+    if (GetParam().script) {
+        writeText(dir.at("xdg-open"), GetParam().script);
+        chmod(dir.at("xdg-open").c_str(), 0644);
+        path = dir.path;
+    }
+    setenv("PATH", path.c_str(), 1);
+    int opened = platOpenWeb("https://example.org/");
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(opened, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MissingOpener,
+                         ::testing::Values(NoOpener{"NotOnThePath", nullptr},
+                                           NoOpener{"NotExecutable", "#!/bin/sh\nexit 0\n"}),
+                         [](const ::testing::TestParamInfo<NoOpener> &i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
