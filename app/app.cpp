@@ -32,6 +32,20 @@ void appWatchQuitSignals(void) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+void appIgnoreWriteSignals(void) {
+    // A write past the file-size limit (SIGXFSZ) or into a pipe that nobody
+    // reads any more (SIGPIPE, e.g. the console piped into a reader that has
+    // ended) would end the program without a word. Ignored, such a write
+    // fails with EFBIG or EPIPE and takes its ordinary failure path: a
+    // failed save keeps the old file and says so.
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 int appQuitRequested(void) {
     return appQuitSignal;
 }

@@ -236,6 +236,10 @@ const char *appKitImagePath(const char *name);
 void appWatchQuitSignals(void);
 // The signal noted since appWatchQuitSignals, or 0.
 int appQuitRequested(void);
+// Ignores SIGXFSZ and SIGPIPE, so that the program's writes past a
+// file-size limit or into a closed pipe fail with an error instead of
+// ending it. Children get these back at their default (platOpenWeb).
+void appIgnoreWriteSignals(void);
 
 // The application's clock in milliseconds.
 double appNow(void);

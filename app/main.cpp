@@ -9,6 +9,7 @@ int main(int argc, char **argv) {
     // Console lines appear as they are printed, also when the console is a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     appWatchQuitSignals();
+    appIgnoreWriteSignals(); // before the first console line, which may meet a closed pipe
     printf("%s (%s) v%s %s\n", APP_NAME, APP_EDITION, APP_VERSION,
            "an interactive model kit: build it, paint it, play it");
     printf("\nLeft mouse = Rotate\nMiddle mouse = Pan\nRight mouse = Zoom\n");

@@ -4,6 +4,7 @@
 #include "platform/plat_web.h"
 #include "toolkit/toolkit.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -220,7 +221,8 @@ void appLeaveFullScreen(void) {
 
 void appOpenWeb(const char *name) {
     appLeaveFullScreen();
-    platOpenWeb(name); // its result is not looked at: the program goes on
+    // Without an opener the press would otherwise do nothing visible at all.
+    if (!platOpenWeb(name)) printf("Cannot open the web page %s\n", name ? name : "");
 }
 
 void appExit(const char *name) {

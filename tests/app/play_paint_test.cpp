@@ -363,7 +363,10 @@ TEST_F(Modes, WebButtonLeavesFullScreenAndHandsTheAddressOver) {
     std::string path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (bin + ":" + path).c_str(), 1);
     app.fullScreen = 1;
+    testing::internal::CaptureStdout();
     appOpenWeb(TESSARY_WEB_ADDRESS_2);
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("Cannot open"), std::string::npos) << console;
     EXPECT_EQ(app.fullScreen, 0);
     std::string opened;
     for (int i = 0; i < 300 && opened.empty(); i++) {
@@ -372,6 +375,18 @@ TEST_F(Modes, WebButtonLeavesFullScreenAndHandsTheAddressOver) {
     }
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(opened, std::string(TESSARY_WEB_ADDRESS_2) + "\n");
+}
+
+TEST_F(Modes, WebButtonWithoutAnOpenerSaysSoWithTheAddress) {
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir.at("no-opener-here").c_str(), 1);
+    app.fullScreen = 1;
+    testing::internal::CaptureStdout();
+    appOpenWeb(TESSARY_WEB_ADDRESS_1);
+    std::string console = testing::internal::GetCapturedStdout();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(app.fullScreen, 0) << "full screen is left first all the same";
+    EXPECT_EQ(console, std::string("Cannot open the web page ") + TESSARY_WEB_ADDRESS_1 + "\n");
 }
 
 TEST(DeviceMode, NoSplashAndAShorterMenu) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -100,5 +104,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT)
                          [](const ::testing::TestParamInfo<int> &i) {
                              return std::string(i.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
+
+// A write that raises a signal whose default ends the program, and the
+// error the write gives instead once that signal is ignored.
+struct WriteCase {
+    const char *name;
+    int (*write)(void); // the errno of the failed write, 0 when it worked
+    int error;
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+int writeToAPipeWithoutReader(void) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    close(fds[0]);
+    return write(fds[1], "x", 1) < 0 ? errno : 0;
+}
+
+int writePastTheFileSizeLimit(void) {
+    struct rlimit none = {0, 0};
+    FILE *f = tmpfile();
+    if (!f || setrlimit(RLIMIT_FSIZE, &none) != 0) return -1;
+    return write(fileno(f), "x", 1) < 0 ? errno : 0;
+}
+
+class WriteSignal : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteSignal, FailsTheWriteInsteadOfEndingTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const WriteCase &c = GetParam();
+    EXPECT_EXIT(
+        {
+            appIgnoreWriteSignals();
+            exit(c.write() == c.error ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, WriteSignal,
+    ::testing::Values(WriteCase{"ConsoleReaderGone", writeToAPipeWithoutReader, EPIPE},
+                      WriteCase{"FileSizeLimit", writePastTheFileSizeLimit, EFBIG}),
+    [](const ::testing::TestParamInfo<WriteCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 // Faults of the kit application seen on the built program: a drag mode that
-// outlived the part it was for, and the end on SIGTERM and SIGINT once the
-// audio has started. Each case drives tessary from outside on a fresh copy
-// of the demo kit, as a user would.
+// outlived the part it was for, a save under a file-size limit, and the end
+// on SIGTERM and SIGINT once the audio has started. Each case drives tessary
+// from outside on a fresh copy of the demo kit, as a user would.
 #include "tests/e2e/real_program.h"
 
 #include <X11/keysym.h>
@@ -79,6 +79,53 @@ TEST_F(AppFaults, AfterARestartALeftDragTurnsTheViewAndNothingIsGlued) {
     EXPECT_EQ(hex(state()), hex(saved)) << "nothing was glued, so nothing was saved";
     key(XK_Escape);
     EXPECT_EQ(awaitExit(), 0);
+}
+
+// The mask of the signals a running process ignores, from its status.
+unsigned long long ignoredSignals(pid_t pid) {
+    std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("\nSigIgn:");
+    return at == std::string::npos ? 0 : strtoull(status.c_str() + at + 8, nullptr, 16);
+}
+
+bool ignores(unsigned long long mask, int sig) {
+    return (mask >> (sig - 1)) & 1;
+}
+
+TEST_F(AppFaults, UnderAFileSizeLimitAFailedSaveKeepsTheOldStateAndTheProgramGoesOn) {
+    copyKit();
+    // At level 0 a started part is glued in the next frame, and the glue saves.
+    std::string planted = stateBytes(0, {});
+    writeText(inKit("falvane/saved_state.dat"), planted);
+    ASSERT_TRUE(startOnKit(0)) << "the program did not come up under the limit";
+    ASSERT_TRUE(awaitRootBar(kRootParts, "parts bar"));
+    const std::vector<std::string> tailParts = {"stabiliser", "elevator", "fin", "rudder"};
+    click(barSlot(3)); // the tail group
+    ASSERT_TRUE(waitPicture("tail bar", kLongWait,
+                            [&](const Picture &s) { return barShows(s, 1, "tail", tailParts); }));
+    click(barSlot(2)); // its stabiliser, glued at once
+    EXPECT_TRUE(waitConsole("Cannot save progress to ./falvane/saved_state.dat")) << "console:\n"
+                                                                                  << console();
+    ASSERT_TRUE(running()) << "the failed save ended the program, signal " << program.signal;
+    // Still answering: the bar lost the glued part, and the next part glues too.
+    ASSERT_TRUE(waitPicture("stabiliser glued", kLongWait, [&](const Picture &s) {
+        return barShows(s, 1, "tail", {"elevator", "fin", "rudder"});
+    }));
+    click(barSlot(2));
+    EXPECT_TRUE(waitPicture("elevator glued", kLongWait, [&](const Picture &s) {
+        return barShows(s, 1, "tail", {"fin", "rudder"});
+    }));
+    // The sound has started by now: the audio library left the two alone.
+    unsigned long long mask = ignoredSignals(program.pid);
+    EXPECT_TRUE(ignores(mask, SIGXFSZ) && ignores(mask, SIGPIPE)) << std::hex << mask;
+    key(XK_Escape);
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(hex(state()), hex(planted)) << "the old saved state stays whole";
+    for (const auto &e : fs::directory_iterator(inKit("falvane"))) {
+        std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.rfind("saved_state.dat", 0) != 0 || name == "saved_state.dat")
+            << name << " was left behind";
+    }
 }
 
 class QuitSignal : public AppFaults, public ::testing::WithParamInterface<int> {};

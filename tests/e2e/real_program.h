@@ -172,10 +172,14 @@ struct RealProgram : ::testing::Test {
         ASSERT_EQ(symlink(target.c_str(), inKit(name).c_str()), 0) << name;
     }
 
-    bool start(const std::string &folder) {
+    // A fileSizeLimit of 0 or more bounds every file the program writes.
+    bool start(const std::string &folder, long fileSizeLimit = -1) {
         runs++;
-        return e2eStartProgram(&program, server, TESSARY_PROGRAM, folder,
-                               dir.at("console" + std::to_string(runs) + ".log"));
+        std::string log = dir.at("console" + std::to_string(runs) + ".log");
+        if (fileSizeLimit >= 0)
+            return e2eStartProgramLimited(&program, server, TESSARY_PROGRAM, folder, log,
+                                          fileSizeLimit);
+        return e2eStartProgram(&program, server, TESSARY_PROGRAM, folder, log);
     }
 
     std::string console() { return e2eConsole(program); }
@@ -598,8 +602,8 @@ struct RealProgram : ::testing::Test {
     }
 
     // Starts the program on the kit copy and presses the splash away.
-    bool startOnKit() {
-        if (!start(kit()) || !awaitFullScreenWindow()) return false;
+    bool startOnKit(long fileSizeLimit = -1) {
+        if (!start(kit(), fileSizeLimit) || !awaitFullScreenWindow()) return false;
         if (!waitPicture("splash", kLongWait, [&](const Picture &s) {
                 return distance(s, {0, 0, width, height}, "falvane/nivo/splash.tga", 1) <
                        kSameScaled;

@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,13 +79,17 @@ static std::vector<char *> cStrings(std::vector<std::string> &list) {
 }
 
 // Spawns args[0] (searched on PATH when search) with stdout and stderr
-// appended to logPath, in folder when not empty. Descriptors without
-// close-on-exec are passed on.
+// appended to logPath, in folder when not empty, and stdin from input (or
+// /dev/null when input is -1). Descriptors without close-on-exec are passed
+// on.
 static pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, bool search,
-                   const std::string &folder, const std::string &logPath) {
+                   const std::string &folder, const std::string &logPath, int input = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -95,6 +100,20 @@ static pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, 
                     : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : 0;
+}
+
+// Reaps a child that is ending, or kills it once ms have passed.
+static void reapWithin(pid_t pid, int ms) {
+    int status;
+    double end = e2eNowMs() + ms;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (e2eNowMs() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        sleepMs(5);
+    }
 }
 
 bool e2eStartServer(XServer *server, int width, int height, const std::string &logPath,
@@ -155,18 +174,14 @@ void e2eStopServer(XServer *server) {
     server->display = nullptr;
     if (server->pid > 0) {
         kill(server->pid, SIGTERM);
-        int status;
-        double end = e2eNowMs() + 3000;
-        while (waitpid(server->pid, &status, WNOHANG) == 0) {
-            if (e2eNowMs() > end) {
-                kill(server->pid, SIGKILL);
-                waitpid(server->pid, &status, 0);
-                break;
-            }
-            sleepMs(5);
-        }
+        reapWithin(server->pid, 3000);
     }
     server->pid = 0;
+}
+
+static std::vector<std::string> programEnvironment(const XServer &server) {
+    return environmentWith({"DISPLAY=:" + std::to_string(server.number)},
+                           {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"});
 }
 
 bool e2eStartProgram(Program *program, const XServer &server, const std::string &path,
@@ -174,12 +189,54 @@ bool e2eStartProgram(Program *program, const XServer &server, const std::string 
                      const std::vector<std::string> &args) {
     *program = Program{};
     program->log = logPath;
-    std::vector<std::string> env =
-        environmentWith({"DISPLAY=:" + std::to_string(server.number)},
-                        {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"});
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
-    program->pid = spawn(argv, env, false, folder, logPath);
+    program->pid = spawn(argv, programEnvironment(server), false, folder, logPath);
+    return program->pid > 0;
+}
+
+// The copier ends once the program's end has closed the pipe, so its end
+// means the whole console is in the log.
+static void awaitCopier(Program *program) {
+    if (program->copier > 0) reapWithin(program->copier, 5000);
+    program->copier = 0;
+}
+
+bool e2eStartProgramLimited(Program *program, const XServer &server, const std::string &path,
+                            const std::string &folder, const std::string &logPath,
+                            long fileSizeLimit) {
+    *program = Program{};
+    program->log = logPath;
+    int console[2];
+    if (pipe2(console, O_CLOEXEC) != 0) return false;
+    program->copier = spawn({"cat"}, environmentWith({}, {}), true, "", logPath, console[0]);
+    close(console[0]);
+    if (program->copier <= 0) {
+        close(console[1]);
+        program->copier = 0;
+        return false;
+    }
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a copy of a process.
+    std::vector<std::string> args = {path}, env = programEnvironment(server);
+    std::vector<char *> argv = cStrings(args), envp = cStrings(env);
+    struct rlimit limit = {(rlim_t)fileSizeLimit, (rlim_t)fileSizeLimit};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int input = open("/dev/null", O_RDONLY);
+        if (input < 0 || dup2(input, 0) < 0 || dup2(console[1], 1) < 0 || dup2(1, 2) < 0 ||
+            chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+        if (input > 2) close(input);
+        // The signal the limit raises at its default, as a shell starts the
+        // program, even when whatever runs the tests ignores it.
+        signal(SIGXFSZ, SIG_DFL);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(console[1]); // the copier ends when the program's end closes the pipe
+    program->pid = pid > 0 ? pid : 0;
+    if (pid <= 0) awaitCopier(program);
     return program->pid > 0;
 }
 
@@ -193,6 +250,7 @@ bool e2eWaitProgram(Program *program, int ms) {
             program->pid = 0;
             program->exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             program->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            awaitCopier(program);
             return true;
         }
         if (r < 0 && errno != EINTR) return false;

@@ -40,6 +40,7 @@ typedef struct Program {
     int exitCode;
     int signal; // the signal that ended it, 0 when it exited
     std::string log;
+    pid_t copier; // carries the console into the log when it is a pipe, else 0
 } Program;
 
 // Starts the program with the arguments in the folder on the server's
@@ -48,6 +49,13 @@ typedef struct Program {
 bool e2eStartProgram(Program *program, const XServer &server, const std::string &path,
                      const std::string &folder, const std::string &logPath,
                      const std::vector<std::string> &args = {});
+// The same with the size of every file the program writes limited to
+// fileSizeLimit bytes (RLIMIT_FSIZE, set in the child before the program
+// runs). The limit would hold for the log too, so the console goes through
+// a pipe to a copier of its own, which the limit does not bind.
+bool e2eStartProgramLimited(Program *program, const XServer &server, const std::string &path,
+                            const std::string &folder, const std::string &logPath,
+                            long fileSizeLimit);
 // Waits up to ms for the program to end; true when it did (exitCode or
 // signal then set). A program still running afterwards is left running.
 bool e2eWaitProgram(Program *program, int ms);

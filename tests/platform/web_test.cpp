@@ -81,11 +81,72 @@ TEST_F(FakeOpener, OpenersThatStayNeverMakeTheNextOneWait) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "some openings failed";
 }
 
-TEST(PlatWeb, MissingOpenerIsAFailureNotACrash) {
-    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", "/nonexistent", 1);
-    EXPECT_EQ(platOpenWeb("https://example.org/"), 0);
-    setenv("PATH", oldPath.c_str(), 1);
+// The program ignores SIGPIPE and SIGXFSZ and may have signals blocked; an
+// opener that kept them so would pass them on to the browser it starts.
+// The stand-in is a perl script: a shell may change its own signal mask.
+TEST_F(FakeOpener, TheOpenerStartsWithDefaultSignalsAndNoneBlocked) {
+    if (system("perl -e 1 2>/dev/null") != 0) GTEST_SKIP() << "no perl";
+    writeText(dir.at("xdg-open"), "#!/usr/bin/env perl\nopen(my $in, '<', '/proc/self/status');\n"
+                                  "open(my $out, '>', '" +
+                                      dir.at("args.part") +
+                                      "');\nprint $out grep { /^Sig(Ign|Blk):/ } <$in>;\n"
+                                      "close($out);\nrename('" +
+                                      dir.at("args.part") + "', '" + dir.at("args") + "');\n");
+    struct sigaction ignore = {}, oldPipe, oldSize;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigaction(SIGXFSZ, &ignore, &oldSize);
+    sigset_t block, oldMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &block, &oldMask);
+    int opened = platOpenWeb("https://example.org/");
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    sigaction(SIGXFSZ, &oldSize, nullptr);
+    ASSERT_EQ(opened, 1);
+    std::string status = waitForArgs();
+    size_t ign = status.find("SigIgn:"), blk = status.find("SigBlk:");
+    ASSERT_TRUE(ign != std::string::npos && blk != std::string::npos) << status;
+    unsigned long long ignored = strtoull(status.c_str() + ign + 7, nullptr, 16);
+    unsigned long long blocked = strtoull(status.c_str() + blk + 7, nullptr, 16);
+    EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1, 0u) << status;
+    EXPECT_EQ((ignored >> (SIGXFSZ - 1)) & 1, 0u) << status;
+    EXPECT_EQ(blocked, 0u) << status;
 }
+
+// An opener that cannot be run is reported as a failure, never as a start.
+struct NoOpener {
+    const char *name;
+    const char *script; // an "xdg-open" that is there but cannot be run, or null for none
+};
+
+void PrintTo(const NoOpener &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class MissingOpener : public ::testing::TestWithParam<NoOpener> {};
+
+TEST_P(MissingOpener, IsAFailureNotACrash) {
+    TestDir dir;
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    std::string path = "/nonexistent";
+    if (GetParam().script) {
+        writeText(dir.at("xdg-open"), GetParam().script);
+        chmod(dir.at("xdg-open").c_str(), 0644);
+        path = dir.path;
+    }
+    setenv("PATH", path.c_str(), 1);
+    int opened = platOpenWeb("https://example.org/");
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(opened, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MissingOpener,
+                         ::testing::Values(NoOpener{"NotOnThePath", nullptr},
+                                           NoOpener{"NotExecutable", "#!/bin/sh\nexit 0\n"}),
+                         [](const ::testing::TestParamInfo<NoOpener> &i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
