@@ -962,11 +962,13 @@ TEST_F(DrawTest, TheOverlayPassEmptiesTheTransparentList) {
     int id = open("glass.mod",
                   quadModel("glass", -0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 0, 1, "transparency 0.5\n"));
     ASSERT_GT(id, 0) << mdlGetLastError();
-    frame(); // the build frame
+    frame();
+    EXPECT_EQ(mdlDrawSorted(&r), 0) << "a frame ends with the overlay pass";
+    // The scene pass alone puts the layer off again.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     mdlDrawModel(&r, mdlFindModel(&r, id));
-    ASSERT_EQ(mdlDrawSorted(&r), 2) << "the quad's layer waits in the list";
+    EXPECT_EQ(mdlDrawSorted(&r), 2) << "the quad's layer waits in the list";
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     EXPECT_EQ(mdlDrawOverlayModels(&r), 0);
     glFinish();
