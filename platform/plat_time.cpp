@@ -6,6 +6,8 @@
 static long long platUptimeShift; // ms added to the source, for tests only
 static long long platClockStart;  // the source's reading at the start, ms
 static int platClockReady;
+static int platClockHeld;         // 1 while a test holds the clock
+static long long platHeldReading; // what platMilliseconds gives meanwhile
 
 static long long sourceMilliseconds(void) {
     struct timespec ts;
@@ -29,6 +31,7 @@ static int startClock(void) {
 // in the program's first millisecond must not look like one.
 unsigned int platMilliseconds(void) {
     startClock();
+    if (platClockHeld) return (unsigned int)platHeldReading;
     return (unsigned int)(sourceMilliseconds() - platClockStart + 1);
 }
 
@@ -36,6 +39,17 @@ void platTimeSimulateUptime(long long uptimeMs) {
     platUptimeShift = uptimeMs;
     platClockStart = sourceMilliseconds();
     platClockReady = 1;
+}
+
+void platTimeHold(int held) {
+    if (held && !platClockHeld) platHeldReading = platMilliseconds();
+    // Running again, the clock carries on from the reading it stood at.
+    if (!held && platClockHeld) platClockStart = sourceMilliseconds() - platHeldReading + 1;
+    platClockHeld = held ? 1 : 0;
+}
+
+void platTimeAdvance(unsigned int ms) {
+    if (platClockHeld) platHeldReading += ms;
 }
 
 void platSleep(int ms) {

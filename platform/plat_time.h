@@ -17,5 +17,11 @@ unsigned int platMilliseconds(void);
 // it. Never called by the program.
 void platTimeSimulateUptime(long long uptimeMs);
 
+// For tests: with held 1 the clock stands still at its present reading and
+// moves only when platTimeAdvance moves it; with held 0 it runs on from
+// where it stood. Never called by the program.
+void platTimeHold(int held);
+void platTimeAdvance(unsigned int ms);
+
 // Suspends the thread for about ms milliseconds (0 or less returns at once).
 void platSleep(int ms);

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -104,6 +105,73 @@ TEST_F(Modes, AnAlsoStepWithNothingBeforeItDoesNothing) {
     EXPECT_EQ(in->translation[0], 0);
 }
 
+// Actions on a clock that moves only when the test moves it. Each action
+// slides a part by 1 along x; the second waits 0.75 first, which at 0.0015
+// a millisecond is 500 ms. Steps of 125 ms add exactly 0.1875 each.
+struct TimedActions : Modes {
+    void SetUp() override {
+        Modes::SetUp();
+        if (IsSkipped()) return;
+        writeText(dir.at("falvane/actions.tcl"), "{ slide now 1\n"
+                                                 "{ move big 1 0 0 0 0 0 }\n"
+                                                 "{ slide later 1\n"
+                                                 "{ delay 0.75 0 0.75 0 }\n"
+                                                 "{ move tenth 1 0 0 0 0 0 }\n");
+        appFreeActions();
+        appStartActions();
+        tokParseFile(appKitPath("actions.tcl"), "#", 1, appActionsLine, &app);
+        appScaleActionDelays();
+        ASSERT_EQ(app.actionCount, 2);
+        appModeButton("play");
+        finishLoading();
+        ASSERT_NE(instanceNamed("l_big"), nullptr);
+        ASSERT_NE(instanceNamed("l_tenth"), nullptr);
+        platTimeHold(1);
+    }
+    void TearDown() override { platTimeHold(0); }
+    // One frame, ms after the one before.
+    void frameAfter(unsigned int ms) {
+        platTimeAdvance(ms);
+        appDisplay();
+    }
+};
+
+TEST_F(TimedActions, AStepWithoutDelayMovesFromItsFirstFrame) {
+    ActionStep *step = app.actions[0];
+    appActionButton("0"); // draws a frame at the press: no time has passed yet
+    EXPECT_EQ(step->progress, 0);
+    frameAfter(1);
+    EXPECT_FLOAT_EQ(step->progress, 0.0015f);
+    EXPECT_FLOAT_EQ(instanceNamed("l_big")->translation[0], 0.0015f);
+    frameAfter(124);
+    EXPECT_FLOAT_EQ(step->progress, 0.1875f);
+    frameAfter(500);
+    EXPECT_FLOAT_EQ(step->progress, 0.9375f);
+    EXPECT_EQ(step->state, STEP_FORWARDS);
+    frameAfter(125);
+    EXPECT_EQ(step->progress, 1.0f);
+    EXPECT_EQ(step->state, STEP_AT_END);
+    EXPECT_EQ(instanceNamed("l_big")->translation[0], 1.0f);
+}
+
+TEST_F(TimedActions, AStepWithADelayHoldsUntilTheDelayHasPassed) {
+    ActionStep *step = app.actions[1];
+    ASSERT_EQ(step->delayForward, 0.75f);
+    appActionButton("1");
+    for (int ms = 125; ms <= 500; ms += 125) {
+        frameAfter(125);
+        EXPECT_EQ(step->progress, 0) << ms << " ms";
+        EXPECT_EQ(step->waited, 0.1875f * (ms / 125)) << ms << " ms";
+        EXPECT_EQ(instanceNamed("l_tenth")->translation[0], 0) << "held at its start pose";
+    }
+    frameAfter(125);
+    EXPECT_EQ(step->progress, 0.1875f) << "moving from the first frame after the wait";
+    EXPECT_EQ(instanceNamed("l_tenth")->translation[0], 0.1875f);
+    frameAfter(125);
+    EXPECT_EQ(step->progress, 0.375f);
+    EXPECT_EQ(step->waited, 0.75f) << "the wait stops growing";
+}
+
 TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
     appModeButton("paint");
     finishLoading();
@@ -148,6 +216,50 @@ TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
     FramePixel after = framePixel(512, 384);
     EXPECT_GT(after.g, after.r + 60) << "the reloaded part shows the new texture";
 }
+
+// The bucket's grid rows by window height: 4, but 3 up to 640 and 2 up to
+// 320. Twelve images make rows of 12 / rows images, so the grid shows as
+// many rows as it was given.
+struct BucketCase {
+    int height, rows;
+};
+
+void PrintTo(const BucketCase &c, std::ostream *os) {
+    *os << "height " << c.height;
+}
+
+class BucketRows : public Modes, public ::testing::WithParamInterface<BucketCase> {};
+
+TEST_P(BucketRows, FollowTheWindowHeight) {
+    for (int i = 0; i < 9; i++)
+        writeBytes(dir.at("falvane/textures/extra" + std::to_string(i) + ".tga"),
+                   tgaSolid(8, 8, 24, 10, 20, (unsigned char)(30 + i)));
+    ASSERT_TRUE(resizeWindow(1024, GetParam().height));
+    finishLoading();
+    appModeButton("paint");
+    finishLoading();
+    appPartButton("big");
+    finishLoading();
+    ASSERT_NE(nivoFindScreenButton("paint.tga", "bottom"), nullptr);
+    appPaintImageButton("paint.tga");
+    ASSERT_NE(app.bucketScreen, nullptr);
+    ASSERT_EQ(app.bucketCount, 12);
+    EXPECT_EQ(app.bucketRows, GetParam().rows);
+    // The grid from bucketY upward; the highlighted copy stands below it.
+    std::set<int> rowsShown;
+    int images = 0;
+    for (Button *b = app.bucketScreen->buttons; b; b = b->next)
+        if (b->y <= app.bucketY) rowsShown.insert(b->y), images++;
+    EXPECT_EQ(images, 12);
+    EXPECT_EQ((int)rowsShown.size(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, BucketRows,
+                         ::testing::Values(BucketCase{641, 4}, BucketCase{640, 3},
+                                           BucketCase{321, 3}, BucketCase{320, 2}),
+                         [](const ::testing::TestParamInfo<BucketCase> &i) {
+                             return "height" + std::to_string(i.param.height);
+                         });
 
 struct Refused {
     const char *target;

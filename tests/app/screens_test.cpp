@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -275,6 +277,50 @@ TEST_F(Screens, ReshapeWhilePlacingKeepsThePart) {
     EXPECT_EQ(visible("stickyred"), 1);
     EXPECT_EQ(app.viewOptions[VIEW_WIREFRAME], 0) << "options back to their defaults";
     EXPECT_TRUE(buttonAt("topleft", "menu", 7, 7, 100));
+}
+
+// The part buttons of the bar, left to right, as key@x.
+std::vector<std::string> barParts() {
+    std::vector<std::pair<int, std::string>> found;
+    Screen *bar = nivoFindScreen("bottom");
+    for (Button *b = bar ? bar->buttons : nullptr; b; b = b->next)
+        if (b->action == appPartButton) found.push_back({b->x, b->name});
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto &f : found) out.push_back(f.second + "@" + std::to_string(f.first));
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(Screens, AGluedPartLeavesTheBuildBarAndStaysInThePaintBar) {
+    EXPECT_EQ(barParts(), (Names{"kit@148", "wing@286", "big@424", "tenth@562", "half@700"}));
+    app.difficulty = 0; // the chosen part is glued in the next frame
+    appPartButton("tenth");
+    appDisplay();
+    ASSERT_EQ(rec("tenth")->placed, 1);
+    finishLoading();
+    EXPECT_EQ(barParts(), (Names{"kit@148", "wing@286", "big@424", "half@562"}));
+    EXPECT_EQ(app.barNextX, 700);
+    EXPECT_EQ(app.barGlueButton, nullptr) << "two parts are still loose";
+
+    appModeButton("paint");
+    finishLoading();
+    EXPECT_EQ(barParts(), (Names{"kit@148", "wing@286", "big@424", "tenth@562", "half@700"}))
+        << "paint mode offers every part";
+
+    // An assembly whose parts are all glued: in build mode its bar ends in
+    // the hidden glue tick.
+    rec("lwing")->placed = rec("rwing")->placed = 1;
+    app.difficulty = 3; // no glue by itself this time
+    appModeButton("build");
+    finishLoading();
+    appPartButton("wing");
+    finishLoading();
+    EXPECT_EQ(barParts(), (Names{"kit@148", "wing@286"}));
+    ASSERT_NE(app.barGlueButton, nullptr);
+    EXPECT_EQ(app.barGlueButton->x, 424);
+    EXPECT_EQ(app.barNextX, 562);
 }
 
 struct OptionsCase {

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <string>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,16 +94,18 @@ TEST_F(SavedState, StoredDifficultyIsTakenAsIs) {
     EXPECT_EQ(app.difficulty, 7);
 }
 
-struct BadState {
+// A state file to read, and whether it is to be taken.
+struct StateFile {
     const char *name;
     std::vector<unsigned char> bytes;
+    bool read = false;
 };
 
-void PrintTo(const BadState &c, std::ostream *os) {
+void PrintTo(const StateFile &c, std::ostream *os) {
     *os << c.name;
 }
 
-class BadStates : public SavedState, public ::testing::WithParamInterface<BadState> {};
+class BadStates : public SavedState, public ::testing::WithParamInterface<StateFile> {};
 
 TEST_P(BadStates, ChangeNothing) {
     writeState(GetParam().bytes);
@@ -111,12 +116,42 @@ TEST_P(BadStates, ChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadStates,
-                         ::testing::Values(BadState{"wrongSum", {1, 6, 2, 1, 1, 1, 0}},
-                                           BadState{"version2", {2, 5, 2, 1, 1, 1, 0}},
+                         ::testing::Values(StateFile{"wrongSum", {1, 6, 2, 1, 1, 1, 0}},
+                                           StateFile{"version2", {2, 5, 2, 1, 1, 1, 0}},
                                            // Valid sum and version, but written for a smaller tree.
-                                           BadState{"short", {1, 4, 3, 1}},
-                                           BadState{"tiny", {1, 0}}, BadState{"empty", {}}),
-                         [](const ::testing::TestParamInfo<BadState> &i) {
+                                           StateFile{"short", {1, 4, 3, 1}},
+                                           StateFile{"tiny", {1, 0}}, StateFile{"empty", {}}),
+                         [](const ::testing::TestParamInfo<StateFile> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// Files with a right version and sum around the length of the example tree,
+// n + 2 = 7 bytes: one flag short of the tree is ignored whole; one byte past
+// it is read, the flags of the tree taken from the front.
+class StateLengths : public SavedState, public ::testing::WithParamInterface<StateFile> {};
+
+TEST_P(StateLengths, OnlyAFileCoveringTheTreeIsRead) {
+    writeState(GetParam().bytes);
+    app.difficulty = 1;
+    appLoadState();
+    if (GetParam().read) {
+        EXPECT_EQ(app.difficulty, 3);
+        EXPECT_EQ(rec("A1")->placed, 1);
+        EXPECT_EQ(rec("A2")->placed, 0);
+        EXPECT_EQ(rec("A")->placed, 1);
+        EXPECT_EQ(rec("B")->placed, 1);
+    } else {
+        EXPECT_EQ(app.difficulty, 1);
+        for (const char *k : {"A", "A1", "A2", "B"}) EXPECT_EQ(rec(k)->placed, 0) << k;
+    }
+    EXPECT_EQ(app.root->placed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheTree, StateLengths,
+                         ::testing::Values(StateFile{"exact", {1, 6, 3, 1, 0, 1, 1}, true},
+                                           StateFile{"oneShort", {1, 5, 3, 1, 0, 1}, false},
+                                           StateFile{"oneLong", {1, 7, 3, 1, 0, 1, 1, 1}, true}),
+                         [](const ::testing::TestParamInfo<StateFile> &i) {
                              return std::string(i.param.name);
                          });
 
@@ -180,47 +215,90 @@ struct ConsolePipe {
 };
 
 // Ways in which the kit folder refuses a new state file, each with its
-// repair; every one works for root as well, whom permissions do not stop,
-// except the read-only folder, which is the common case for other users.
+// repair. Permissions do not stop root, so as root the read-only folder is
+// tried by a child process that has given up root for an unprivileged user.
 struct SaveFailure {
     const char *name;
     void (*breakIt)(const std::string &kit); // before every save that is to fail
     void (*repair)(const std::string &kit);
+    bool needsUnprivileged;
 };
 
 void PrintTo(const SaveFailure &c, std::ostream *os) {
     *os << c.name;
 }
 
-class FailingSaves : public SavedState, public ::testing::WithParamInterface<SaveFailure> {};
+// The user "nobody" of most systems; any user without privileges serves.
+const uid_t kUnprivileged = 65534;
+
+// Hands every file below folder to the unprivileged user.
+void giveToUnprivileged(const std::string &folder) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(chown(folder.c_str(), kUnprivileged, kUnprivileged), 0) << folder;
+    for (auto &e : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(lchown(e.path().c_str(), kUnprivileged, kUnprivileged), 0) << e.path();
+}
+
+// Runs body in a forked child that has dropped root for the unprivileged
+// user; the child's failed checks print as usual, and its exit status tells
+// the parent whether there were any.
+void runUnprivileged(const std::string &folder, const std::function<void()> &body) {
+    giveToUnprivileged(folder);
+    fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int dropped = setgroups(0, nullptr) == 0 && setgid(kUnprivileged) == 0 &&
+                      setuid(kUnprivileged) == 0 && setuid(0) != 0;
+        EXPECT_TRUE(dropped) << "root could not be given up";
+        EXPECT_EQ(access(folder.c_str(), R_OK | W_OK | X_OK), 0)
+            << folder << " is out of reach of the unprivileged user";
+        if (dropped && !::testing::Test::HasFailure()) body();
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged child failed (see its messages above), status " << status;
+}
+
+class FailingSaves : public SavedState, public ::testing::WithParamInterface<SaveFailure> {
+  protected:
+    void failThenRecover() {
+        const std::vector<unsigned char> old = {1, 5, 2, 1, 1, 1, 0};
+        writeState(old);
+        rec("A1")->placed = rec("A2")->placed = rec("A")->placed = rec("B")->placed = 1;
+        app.difficulty = 2;
+        std::string kit = dir.at("falvane");
+        std::string path = kit + "/saved_state.dat";
+
+        ConsolePipe console;
+        console.start();
+        for (int i = 0; i < 2; i++) {
+            GetParam().breakIt(kit);
+            EXPECT_EQ(appSaveState(), 0) << "save " << i;
+        }
+        GetParam().repair(kit);
+        std::string out = console.stop();
+        EXPECT_EQ(out, "Cannot save progress to " + path + "\n") << "said once, at the first";
+        EXPECT_EQ(file(), old) << "the old file stays whole";
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(appSaveState(), 1);
+        EXPECT_EQ(appSaveState(), 1);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "Progress saved again to " + path + "\n")
+            << "said once, when it works again";
+        EXPECT_EQ(file(), (std::vector<unsigned char>{1, 6, 2, 1, 1, 1, 1}));
+    }
+};
 
 TEST_P(FailingSaves, SayTheFirstFailureAndTheRecoveryOnceAndKeepTheOldFile) {
-    if (strcmp(GetParam().name, "readOnlyFolder") == 0 && geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root; the other ways stand for it";
-    const std::vector<unsigned char> old = {1, 5, 2, 1, 1, 1, 0};
-    writeState(old);
-    rec("A1")->placed = rec("A2")->placed = rec("A")->placed = rec("B")->placed = 1;
-    app.difficulty = 2;
-    std::string kit = dir.at("falvane");
-    std::string path = kit + "/saved_state.dat";
-
-    ConsolePipe console;
-    console.start();
-    for (int i = 0; i < 2; i++) {
-        GetParam().breakIt(kit);
-        EXPECT_EQ(appSaveState(), 0) << "save " << i;
-    }
-    GetParam().repair(kit);
-    std::string out = console.stop();
-    EXPECT_EQ(out, "Cannot save progress to " + path + "\n") << "said once, at the first";
-    EXPECT_EQ(file(), old) << "the old file stays whole";
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(appSaveState(), 1);
-    EXPECT_EQ(appSaveState(), 1);
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Progress saved again to " + path + "\n") << "said once, when it works again";
-    EXPECT_EQ(file(), (std::vector<unsigned char>{1, 6, 2, 1, 1, 1, 1}));
+    if (GetParam().needsUnprivileged && geteuid() == 0)
+        runUnprivileged(dir.path, [this] { failThenRecover(); });
+    else
+        failThenRecover();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,13 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
         // not removed either.
         SaveFailure{"noRoomForTheNewFile",
                     [](const std::string &kit) { makeDirs(ownTemporary(kit) + "/keep"); },
-                    [](const std::string &kit) { std::filesystem::remove_all(ownTemporary(kit)); }},
+                    [](const std::string &kit) { std::filesystem::remove_all(ownTemporary(kit)); },
+                    false},
         // The new file is made, but its bytes do not fit: a file-size limit
         // of 3 bytes stands for a full disk (the write fails with EFBIG).
         SaveFailure{"fullDisk", [](const std::string &) { limitFileSize(3); },
-                    [](const std::string &) { limitFileSize(RLIM_INFINITY); }},
+                    [](const std::string &) { limitFileSize(RLIM_INFINITY); }, false},
         SaveFailure{"readOnlyFolder", [](const std::string &kit) { chmod(kit.c_str(), 0555); },
-                    [](const std::string &kit) { chmod(kit.c_str(), 0755); }}),
+                    [](const std::string &kit) { chmod(kit.c_str(), 0755); }, true}),
     [](const ::testing::TestParamInfo<SaveFailure> &i) { return std::string(i.param.name); });
 
 TEST_F(SavedState, ClearPackUnpackWalkPostOrder) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ios>
+#include <string>
 
 namespace {
 
@@ -137,6 +139,133 @@ TEST(Matrix, InvertPicksTheLastRowBeatingTheDiagonal) {
     nivoMatrixInvert(m, m); // in place
     expectMatrixNear(m, inv, 0);
 }
+
+// Column 0 is (1, 5, 3, 0): rows 1 and 2 both beat the diagonal, and the
+// last of them, row 2, is the pivot. Rounding differs with the pivot rows, so
+// the bits of the result tell the rules apart. These values come from an
+// emulation of the elimination written apart from this program (every
+// element operation in double precision, rounded to float), and are pinned
+// bit for bit. The largest-value rule (row 1 first) gives 0x1.000004p-2 for
+// element 8, and the first non-zero entry (row 0) gives 0x1.000008p-2; the
+// exact inverse has 1/4 there.
+TEST(Matrix, InvertGivesTheBitsOfTheLastRowBeatingTheDiagonal) {
+    const Matrix m = {1, 2, 0, 1, 5, 1, 1, 0, 3, 0, 2, 1, 0, 0, 0, 1};
+    const Matrix expected = {-0x1.555554p-3f,
+                             0x1.555554p-2f,
+                             -0x1.555556p-3f,
+                             0x1.555550p-2f,
+                             0x1.2aaaaap-1f,
+                             -0x1.555554p-3f,
+                             0x1.555556p-4f,
+                             -0x1.555554p-1f,
+                             0x1.fffffcp-3f,
+                             -0x1.fffffcp-2f,
+                             0x1.800000p-1f,
+                             -0x1.fffffcp-1f,
+                             0,
+                             0,
+                             0,
+                             1};
+    // The exact inverse, in twelfths, which the floats above round.
+    const double twelfths[16] = {-2, 4, -2, 4, 7, -2, 1, -8, 3, -6, 9, -12, 0, 0, 0, 12};
+    Matrix inv;
+    nivoMatrixInvert(m, inv);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(inv[i], expected[i]) << "element " << i << ": " << std::hexfloat << inv[i];
+        EXPECT_NEAR(expected[i], twelfths[i] / 12, 4e-7) << "element " << i;
+    }
+}
+
+// Rotations worked out by hand: the angle constant 6.2831854 puts cos(90)
+// at about -2.3e-8 and leaves sin(30) at 0.5 in single precision.
+struct AxisTurn {
+    const char *name;
+    float ax, ay, az;
+    Matrix expected;
+    float point[3], image[3];
+};
+
+void PrintTo(const AxisTurn &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const float kCos30 = 0.8660254f; // the square root of 3, halved
+
+class RotateAxis : public ::testing::TestWithParam<AxisTurn> {};
+
+TEST_P(RotateAxis, MatchesTheHandWorkedMatrix) {
+    const AxisTurn &c = GetParam();
+    Matrix m;
+    nivoMatrixIdentity(m);
+    nivoMatrixRotate(m, c.ax, c.ay, c.az);
+    expectMatrixNear(m, c.expected, 1e-7f);
+    float out[3];
+    nivoMatrixTransformPoint(m, c.point, out);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(out[i], c.image[i], 1e-6) << "coordinate " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, RotateAxis,
+    ::testing::Values(
+        // About x, y goes to z; about y, z goes to x (and x to -z); about z, x goes to y.
+        AxisTurn{"x90",
+                 90,
+                 0,
+                 0,
+                 {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+                 {0, 1, 0},
+                 {0, 0, 1}},
+        AxisTurn{"y90",
+                 0,
+                 90,
+                 0,
+                 {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1},
+                 {1, 0, 0},
+                 {0, 0, -1}},
+        AxisTurn{"z90",
+                 0,
+                 0,
+                 90,
+                 {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                 {1, 0, 0},
+                 {0, 1, 0}},
+        AxisTurn{"x30",
+                 30,
+                 0,
+                 0,
+                 {1, 0, 0, 0, 0, kCos30, -0.5f, 0, 0, 0.5f, kCos30, 0, 0, 0, 0, 1},
+                 {0, 2, 0},
+                 {0, 2 * kCos30, 1}},
+        AxisTurn{"y30",
+                 0,
+                 30,
+                 0,
+                 {kCos30, 0, 0.5f, 0, 0, 1, 0, 0, -0.5f, 0, kCos30, 0, 0, 0, 0, 1},
+                 {2, 0, 0},
+                 {2 * kCos30, 0, -1}},
+        AxisTurn{"z30",
+                 0,
+                 0,
+                 30,
+                 {kCos30, -0.5f, 0, 0, 0.5f, kCos30, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                 {2, 0, 0},
+                 {2 * kCos30, 1, 0}},
+        AxisTurn{"yMinus30",
+                 0,
+                 -30,
+                 0,
+                 {kCos30, 0, -0.5f, 0, 0, 1, 0, 0, 0.5f, 0, kCos30, 0, 0, 0, 0, 1},
+                 {2, 0, 0},
+                 {2 * kCos30, 0, 1}},
+        // x first, then y: Rx(90) x Ry(90) sends x to y, y to z and z to x.
+        AxisTurn{"x90y90",
+                 90,
+                 90,
+                 0,
+                 {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+                 {1, 0, 0},
+                 {0, 1, 0}}),
+    [](const ::testing::TestParamInfo<AxisTurn> &i) { return std::string(i.param.name); });
 
 TEST(Matrix, SingularInvertsToIdentity) {
     Matrix m = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 1}, out;

@@ -420,6 +420,36 @@ TEST_F(Grammar, ImageLineForms) {
     EXPECT_EQ(slotOf(m, "skin", 8)->alphaMode, ALPHA_COLOR_KEY);
 }
 
+// A colour key written as 0..1 is kept as written; as soon as one component
+// is above 1, all three read as bytes, times 0.003921569 (1/255).
+struct KeyCase {
+    const char *line;
+    float key[3];
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os) {
+    *os << c.line;
+}
+
+class InvisibleKeys : public Grammar, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(InvisibleKeys, ScaleOnlyAboveOne) {
+    Model *m = parse(kHead + GetParam().line + "\n");
+    ASSERT_NE(m, nullptr) << lastError();
+    Image *slot = slotOf(m, "skin", 1);
+    ASSERT_NE(slot, nullptr);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(slot->key[i], GetParam().key[i], 1e-9) << i;
+    EXPECT_EQ(slot->alphaMode, ALPHA_COLOR_KEY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, InvisibleKeys,
+    ::testing::Values(KeyCase{"invisible 1 0 0", {1, 0, 0}}, KeyCase{"invisible 0 1 1", {0, 1, 1}},
+                      KeyCase{"invisible 0.25 1 0.5", {0.25f, 1, 0.5f}},
+                      KeyCase{"invisible 1.02 0 0.5", {0.0040000004f, 0, 0.0019607845f}},
+                      KeyCase{"invisible 0 1.5 1", {0, 0.0058823535f, 0.003921569f}},
+                      KeyCase{"invisible 0 0 2", {0, 0, 0.007843138f}}));
+
 TEST_F(Grammar, NormalMapCubeMapAndAlphaLines) {
     for (const char *f : {"sky_right.tga", "sky_left.tga", "sky_back.tga", "sky_front.tga",
                           "sky_top.tga", "sky_bottom.tga"})

@@ -44,6 +44,23 @@ TEST(PlatTime, ClockAdvancesAcrossASleep) {
     platSleep(-5);
 }
 
+TEST(PlatTime, AHeldClockMovesOnlyWhenAdvancedAndRunsOnFromThere) {
+    platTimeHold(1);
+    unsigned int t0 = platMilliseconds();
+    platSleep(20);
+    EXPECT_EQ(platMilliseconds(), t0) << "held across a sleep";
+    platTimeAdvance(125);
+    EXPECT_EQ(platMilliseconds(), t0 + 125);
+    platTimeHold(0);
+    unsigned int t1 = platMilliseconds();
+    EXPECT_GE(t1, t0 + 125) << "no step back when it runs again";
+    EXPECT_LT(t1, t0 + 125 + 1000);
+    platSleep(20);
+    EXPECT_GE(platMilliseconds(), t1 + 19) << "and it runs";
+    platTimeAdvance(1000);
+    EXPECT_LT(platMilliseconds(), t1 + 1000) << "advancing a running clock does nothing";
+}
+
 // Action times are kept in 32-bit floats, which above 2^24 ms can no longer
 // count single milliseconds: after 30 days they step by 256 ms. A clock from
 // the program's start stays far below that on a machine up for 30 days.

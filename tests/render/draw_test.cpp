@@ -243,6 +243,48 @@ TEST_F(DrawTest, PointsShowTheStripVerticesWithoutTheTriangles) {
     EXPECT_TRUE(black(glScenePixelAt(-0.25f, 0.25f)));
 }
 
+// Lit pixels in the columns from x0 up to x1 (not included).
+int litPixelsInColumns(int x0, int x1) {
+    static unsigned char p[GL_SCENE_SIZE * GL_SCENE_SIZE * 3];
+    glReadPixels(0, 0, GL_SCENE_SIZE, GL_SCENE_SIZE, GL_RGB, GL_UNSIGNED_BYTE, p);
+    int lit = 0;
+    for (int y = 0; y < GL_SCENE_SIZE; y++)
+        for (int x = x0; x < x1; x++) {
+            const unsigned char *c = p + 3 * (y * GL_SCENE_SIZE + x);
+            lit += c[0] || c[1] || c[2];
+        }
+    return lit;
+}
+
+// Two models of bare points side by side, both with their origin at the
+// centre of the view: the points of each show in its own half.
+TEST_F(DrawTest, WhileAModelIsSelectedOnlyItsPointsAreDrawn) {
+    int left = open("left.mod", "points\n1 -0.7 0.5 0\n2 -0.5 -0.5 0\n");
+    int right = open("right.mod", "points\n1 0.7 0.5 0\n2 0.5 -0.5 0\n");
+    ASSERT_GT(left, 0) << mdlGetLastError();
+    ASSERT_GT(right, 0) << mdlGetLastError();
+    mdlSetPoints(&r, 1);
+    const int leftHalf[2] = {0, 24}, rightHalf[2] = {40, GL_SCENE_SIZE};
+    frame();
+    EXPECT_GT(litPixelsInColumns(leftHalf[0], leftHalf[1]), 0) << "nothing selected: all points";
+    EXPECT_GT(litPixelsInColumns(rightHalf[0], rightHalf[1]), 0);
+    const struct {
+        int id;
+        bool leftLit, rightLit;
+    } cases[] = {{left, true, false}, {right, false, true}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.id == left ? "left selected" : "right selected");
+        mdlClearSelection(&r);
+        ASSERT_EQ(mdlSelect(&r, c.id), 1);
+        frame();
+        EXPECT_EQ(litPixelsInColumns(leftHalf[0], leftHalf[1]) > 0, c.leftLit);
+        EXPECT_EQ(litPixelsInColumns(rightHalf[0], rightHalf[1]) > 0, c.rightLit);
+        Rgb origin = glScenePixel(32, 32);
+        EXPECT_TRUE(origin.r > 200 && origin.g > 200 && origin.b < 40)
+            << "the selected model's origin, in yellow: " << describe(origin);
+    }
+}
+
 TEST_F(DrawTest, LinesOptionShowsAndHidesLineStrips) {
     std::string text = "points\n1 -0.8 0.015625 0\n2 0.8 0.015625 0\n"
                        "layer rail 1 1 0 doublesided\nlines\n2 1 2\n";
@@ -912,6 +954,26 @@ TEST_F(DrawTest, BlackLinesStayBlackOverAnAdditivePass) {
     Rgb surface = glScenePixelAt(0.3f, 0.4f), line = glScenePixelAt(0.3f, 0.015625f);
     EXPECT_GT(surface.r, 80) << describe(surface);
     EXPECT_TRUE(near(line, 0, 0, 0, 3)) << "surface " << describe(surface);
+}
+
+// The scene's transparent layers are not the overlay's: the overlay pass
+// starts from an empty list, so it draws none of them again.
+TEST_F(DrawTest, TheOverlayPassEmptiesTheTransparentList) {
+    int id = open("glass.mod",
+                  quadModel("glass", -0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 0, 1, "transparency 0.5\n"));
+    ASSERT_GT(id, 0) << mdlGetLastError();
+    frame();
+    EXPECT_EQ(mdlDrawSorted(&r), 0) << "a frame ends with the overlay pass";
+    // The scene pass alone puts the layer off again.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    mdlDrawModel(&r, mdlFindModel(&r, id));
+    EXPECT_EQ(mdlDrawSorted(&r), 2) << "the quad's layer waits in the list";
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(mdlDrawOverlayModels(&r), 0);
+    glFinish();
+    EXPECT_EQ(glSceneLitPixels(), 0);
+    EXPECT_EQ(mdlDrawSorted(&r), 0) << "the list is empty after the overlay pass";
 }
 
 // ---- allocation ----------------------------------------------------------------

@@ -130,6 +130,26 @@ TEST_F(Fonts, MeasuringFollowsTheScale) {
     EXPECT_EQ(w, 0);
 }
 
+// Unequal scales tell the axes apart: the width follows x alone and the
+// height y alone; z has no say in either.
+TEST_F(Fonts, MeasuringScalesWidthByXAndHeightByY) {
+    const struct { float x, y, z; } scales[] = {{2, 3, 1}, {3, 2, 1}, {0.5f, 4, 7}, {1, 1, 0}};
+    nivoSetFont(0);
+    float w = 0, h = 0;
+    ASSERT_EQ(nivoGetTextSize("Hello", &w, &h), 1);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    ASSERT_NE(w, h) << "a text whose box is not square";
+    for (auto &c : scales) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z));
+        ASSERT_EQ(nivoFontSetScale(0, c.x, c.y, c.z), 1);
+        float sw = 0, sh = 0;
+        ASSERT_EQ(nivoGetTextSize("Hello", &sw, &sh), 1);
+        EXPECT_FLOAT_EQ(sw, c.x * w);
+        EXPECT_FLOAT_EQ(sh, c.y * h);
+    }
+}
+
 TEST_F(Fonts, ALabelDrawsItsTextOnTheBaseline) {
     Screen *s = nivoCreateScreen("s", 0, 0, 0, 0, 0);
     nivoCreateLabel(s, "score", 100, 200, 0, 300, 40, "Hello", 5, TEXT_ALIGN_DEFAULT);
