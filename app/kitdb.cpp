@@ -128,8 +128,8 @@ static int kitIsSplayRoot(int x) {
 
 static void kitPull(int x) {
     KitVertex *v = &kitVertices[x];
-    v->anyMarked = v->marked | kitVertices[v->child[0]].anyMarked |
-                   kitVertices[v->child[1]].anyMarked;
+    v->anyMarked =
+        v->marked | kitVertices[v->child[0]].anyMarked | kitVertices[v->child[1]].anyMarked;
 }
 
 static void kitRotate(int x) {
@@ -214,8 +214,8 @@ static int kitNearestMarked(int x) {
 static int kitNewVertex(void) {
     if (kitVertexCount + 1 >= kitVertexCapacity) {
         kitVertexCapacity = kitVertexCapacity ? kitVertexCapacity * 2 : 256;
-        kitVertices = (KitVertex *)nivoRealloc(kitVertices,
-                                               sizeof(KitVertex) * (size_t)kitVertexCapacity);
+        kitVertices =
+            (KitVertex *)nivoRealloc(kitVertices, sizeof(KitVertex) * (size_t)kitVertexCapacity);
         if (!kitVertexCount) memset(&kitVertices[0], 0, sizeof(KitVertex));
     }
     int x = ++kitVertexCount;

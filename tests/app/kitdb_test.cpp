@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A climb passes "a" while it is full; then "a" takes a third child
         // and is full no more, so a later climb through it stops there.
         TreeCase{"overFullAfterAClimbPassedIt",
-                 {"R", "r", "2", "A", "a", "2", "B1", "b", "0", "B2", "b", "1", "A2", "a", "1",
-                  "B3", "b", "2", "B4", "b", "0", "B5", "b", "1"},
+                 {"R",  "r", "2", "A",  "a", "2", "B1", "b", "0", "B2", "b", "1",
+                  "A2", "a", "1", "B3", "b", "2", "B4", "b", "0", "B5", "b", "1"},
                  "r(a(b(a,b),b,b,b))",
                  {{"a", "A"}, {"b", "B1"}}},
         TreeCase{"chainThenSibling",
@@ -606,7 +606,8 @@ TEST_F(KitDb, ClimbWorkPerRecordDoesNotGrowWithTheFile) {
             link = link->firstChild;
         }
         int k = 0;
-        for (const KitRecord *twin = top->firstChild->nextSibling; twin; twin = twin->nextSibling, k++) {
+        for (const KitRecord *twin = top->firstChild->nextSibling; twin;
+             twin = twin->nextSibling, k++) {
             ASSERT_EQ(std::string(twin->key), "a" + std::to_string(k));
             ASSERT_EQ(std::string(twin->name), "Twin");
             ASSERT_EQ(twin->firstChild, nullptr);
