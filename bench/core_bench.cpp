@@ -89,8 +89,10 @@ std::vector<int> craftedKeys(int n, int bits) {
     return keys;
 }
 
-// The key sets side by side: 0 points numbered 1 to n, 1 keys crafted
-// against the old hash, 2 multiples of 65536, 3 multiples of 4096.
+// The key sets side by side: 0 points numbered 1 to n (the table needs no
+// index), 1 keys crafted against the old hash, 2 multiples of 65536, 3
+// multiples of 4096, 4 the numbers n down to 1 (consecutive keys, but not in
+// slot order, so they go through the index).
 std::vector<int> benchKeys(int pattern, int n) {
     std::vector<int> keys;
     if (pattern == 1) {
@@ -98,12 +100,20 @@ std::vector<int> benchKeys(int pattern, int n) {
         while ((1 << bits) < 3 * (n + 1)) bits++;
         return craftedKeys(n, bits);
     }
-    int stride = pattern == 0 ? 1 : pattern == 2 ? 65536 : 4096;
-    for (int i = 1; i <= n; i++) keys.push_back(pattern == 0 ? i : (int)((uint32_t)i * stride));
+    for (int i = 1; i <= n; i++) {
+        uint32_t k = pattern == 2 ? (uint32_t)i * 65536u : pattern == 3 ? (uint32_t)i * 4096u : i;
+        keys.push_back(pattern == 4 ? n + 1 - i : (int)k);
+    }
     return keys;
 }
 
-const char *const kPatternNames[] = {"sequential", "crafted", "x65536", "x4096"};
+const char *const kPatternNames[] = {"sequential", "crafted", "x65536", "x4096", "descending"};
+
+// How many places a lookup reads, the mean and the most, beside the time.
+void reportProbes(benchmark::State &state, const Table *t) {
+    state.counters["meanProbe"] = nivoTableMeanProbe(t);
+    state.counters["longestProbe"] = nivoTableLongestProbe(t);
+}
 
 void BM_TableAddFind(benchmark::State &state) {
     const int pattern = (int)state.range(0), n = (int)state.range(1);
@@ -113,13 +123,19 @@ void BM_TableAddFind(benchmark::State &state) {
         nivoTableInit(&t, 16, TABLE_INT_KEY);
         for (int k : keys) benchmark::DoNotOptimize(nivoTableAdd(&t, k));
         for (int k : keys) benchmark::DoNotOptimize(nivoTableFind(&t, k));
+        state.PauseTiming();
+        reportProbes(state, &t);
+        state.ResumeTiming();
         nivoTableFree(&t);
     }
     state.SetLabel(kPatternNames[pattern]);
     state.SetItemsProcessed(state.iterations() * (long)keys.size());
 }
 BENCHMARK(BM_TableAddFind)
-    ->ArgsProduct({{0, 1, 2, 3}, {1000, 16000, 65000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1000, 16000, 65000}})
+    ->Args({0, 1000000})
+    ->Args({3, 1000000})
+    ->Args({4, 1000000})
     ->Unit(benchmark::kMillisecond);
 
 // Names as a model names its layers and images, beside names whose old
@@ -145,6 +161,9 @@ void BM_TableNames(benchmark::State &state) {
         nivoTableInit(&t, 16, TABLE_NAME_KEY);
         for (const std::string &s : names) benchmark::DoNotOptimize(nivoTableAdd(&t, s.c_str()));
         for (const std::string &s : names) benchmark::DoNotOptimize(nivoTableFind(&t, s.c_str()));
+        state.PauseTiming();
+        reportProbes(state, &t);
+        state.ResumeTiming();
         nivoTableFree(&t);
     }
     state.SetLabel(crafted ? "crafted" : "ordinary");

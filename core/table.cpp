@@ -40,13 +40,12 @@ static void *element(const Table *t, int i) {
 // The index hashes with numbers drawn once per process, so keys cannot be
 // chosen in advance to pile up in one place: a model file is anyone's, and
 // keys that all land on one spot turn every add into a scan of the table.
-// Integers: runs of 16 consecutive keys share a base and lie side by side
-// from it, so numbering points 1, 2, 3... (as model files do) reads the index
-// in order, one cache line per 16 lookups. The base comes from tabulation
-// hashing (each byte of the run number picks a random word from a table of
-// its own; the words are xored), which keeps linear probing short for any
-// key set, arithmetic progressions included, where a multiplicative hash
-// lines keys up.
+// Integers: tabulation hashing of the whole key (each byte picks a random
+// word from a table of its own; the words are xored). It keeps linear
+// probing short for any key set, consecutive numbers and arithmetic
+// progressions included, where a multiplicative hash lines keys up. Runs of
+// consecutive keys must not share a hashed base: their blocks pile into each
+// other and a lookup walks through whole clusters of them.
 // Names: each 4 bytes of the name are multiplied by a random coefficient of
 // their own and summed (multilinear hashing: two names agree in the sum's
 // top 32 bits with a chance of 2^-32), and the sum is tabulated in turn.
@@ -79,8 +78,7 @@ static uint32_t tabulate(uint32_t x) {
 }
 
 static uint32_t hashInt(int key) {
-    uint32_t k = (uint32_t)key;
-    return (tabulate(k >> 4) << 4) | (k & 15u);
+    return tabulate((uint32_t)key);
 }
 
 // Hashes at most the stored length: a longer name looked up lands where its
@@ -117,6 +115,11 @@ static uint32_t keyTag(int key, const char *name, uint32_t h) {
     return name ? h : (uint32_t)key;
 }
 
+// The hash of the key an index entry holds, from its tag alone.
+static uint32_t tagHash(const Table *t, uint32_t tag) {
+    return t->kind == TABLE_NAME_KEY ? tag : hashInt((int)tag);
+}
+
 static void indexInsert(Table *t, int slot, uint32_t h, uint32_t tag) {
     uint32_t mask = (uint32_t)t->indexSize - 1;
     for (uint32_t p = h & mask;; p = (p + 1) & mask) {
@@ -137,12 +140,23 @@ static void indexInsertSlot(Table *t, int i) {
     indexInsert(t, i, h, keyTag(key, name, h));
 }
 
+// A grown index takes the entries of the old one, whose tags give their
+// hashes: no slot and no name is read again. The first index of a table
+// that was dense is built from its slots.
 static void indexRebuild(Table *t, int size) {
     tableSeed();
-    free(t->index);
+    TableIndexEntry *old = t->index;
+    int oldSize = t->indexSize;
     t->index = (TableIndexEntry *)nivoCalloc((size_t)size, sizeof(TableIndexEntry));
     t->indexSize = size;
     t->indexFill = 0;
+    if (old) {
+        for (int p = 0; p < oldSize; p++)
+            if (old[p].slot > 0)
+                indexInsert(t, old[p].slot - 1, tagHash(t, old[p].tag), old[p].tag);
+        free(old);
+        return;
+    }
     for (int i = 0; i < t->capacity; i++)
         if (slotUsed(t, i)) indexInsertSlot(t, i);
 }
@@ -151,7 +165,7 @@ static void indexRebuild(Table *t, int size) {
 // leaves it at most a third full, so a sixth of its size in adds (or
 // removes) must pass before the next.
 static void indexReserve(Table *t) {
-    if (t->kind == TABLE_PLAIN) return;
+    if (t->kind == TABLE_PLAIN || t->dense) return;
     if (t->indexSize && (t->indexFill + 1) * 2 <= t->indexSize) return;
     int size = 32;
     while (size < (t->count + 1) * 3) size *= 2;
@@ -171,20 +185,42 @@ static int indexLookup(const Table *t, int key, const char *name) {
     }
 }
 
-int nivoTableLongestProbe(const Table *table) {
-    if (!table || !table->index || table->kind == TABLE_PLAIN) return 0;
-    const Table *t = table;
+// The slot of a key in a dense table, or -1.
+static int denseSlot(const Table *t, int key) {
+    long long s = (long long)key - t->firstKey;
+    return s >= 0 && s < t->count ? (int)s : -1;
+}
+
+typedef struct ProbeStatistics {
+    int longest;
+    double mean;
+} ProbeStatistics;
+
+static ProbeStatistics probeStatistics(const Table *t) {
+    ProbeStatistics st = {0, 0.0};
+    if (!hasStorage(t) || t->kind == TABLE_PLAIN || t->count == 0) return st;
+    if (t->dense) return ProbeStatistics{1, 1.0};
+    if (!t->index) return st;
     uint32_t mask = (uint32_t)t->indexSize - 1;
-    int longest = 0;
+    long long total = 0, keys = 0;
     for (uint32_t p = 0; p < (uint32_t)t->indexSize; p++) {
-        int slot = t->index[p].slot - 1;
-        if (slot < 0) continue;
-        const char *name = t->kind == TABLE_NAME_KEY ? nameSlot(t, slot)->name : nullptr;
-        uint32_t home = keyHash(name ? 0 : intSlot(t, slot)->key, name) & mask;
+        if (t->index[p].slot <= 0) continue;
+        uint32_t home = tagHash(t, t->index[p].tag) & mask;
         int probes = (int)((p - home) & mask) + 1;
-        if (probes > longest) longest = probes;
+        if (probes > st.longest) st.longest = probes;
+        total += probes;
+        keys++;
     }
-    return longest;
+    st.mean = keys ? (double)total / (double)keys : 0.0;
+    return st;
+}
+
+int nivoTableLongestProbe(const Table *table) {
+    return probeStatistics(table).longest;
+}
+
+double nivoTableMeanProbe(const Table *table) {
+    return probeStatistics(table).mean;
 }
 
 // ---- header -----------------------------------------------------------------
@@ -225,6 +261,8 @@ int nivoTableCopy(const Table *src, Table *dst) {
     dst->elementSize = src->elementSize;
     dst->capacity = src->capacity;
     dst->freeHint = src->freeHint;
+    dst->dense = src->dense;
+    dst->firstKey = src->firstKey;
     if (src->capacity >= 1 && src->elements && src->slots) {
         size_t bytes = (size_t)src->capacity * (size_t)src->elementSize;
         dst->elements = (unsigned char *)nivoMalloc(bytes);
@@ -248,6 +286,8 @@ int nivoTableCopy(const Table *src, Table *dst) {
 // ---- keyed operations -------------------------------------------------------
 
 static int findSlot(const Table *t, int key, const char *name) {
+    // Only a usable integer table with storage is ever dense.
+    if (t && t->dense && !name) return denseSlot(t, key);
     if (!hasStorage(t) || t->kind == TABLE_PLAIN) return -1;
     if (t->kind == TABLE_NAME_KEY && !name) return -1;
     if (t->kind == TABLE_INT_KEY && name) return -1;
@@ -278,9 +318,16 @@ static void *addKey(Table *t, int key, const char *name) {
         int s = findSlot(t, key, name);
         if (s >= 0) return element(t, s);
     }
-    if (!t->capacity) grow(t);
+    if (!t->capacity) {
+        grow(t);
+        t->dense = t->kind == TABLE_INT_KEY;
+        t->firstKey = key;
+    }
     if (t->kind == TABLE_NAME_KEY && !name) return nullptr;
     if (t->count >= t->capacity) grow(t);
+    // A key that does not continue the run ends the dense form: the index
+    // is built below from the slots as they stand.
+    if (t->dense && (long long)key != (long long)t->firstKey + t->count) t->dense = 0;
     indexReserve(t); // before the new slot is marked used, so a rebuild leaves it out
     int i = t->freeHint;
     while (slotUsed(t, i)) i++;
@@ -298,7 +345,7 @@ static void *addKey(Table *t, int key, const char *name) {
     }
     t->count++;
     t->freeHint = i + 1;
-    if (t->kind != TABLE_PLAIN) indexInsertSlot(t, i);
+    if (t->kind != TABLE_PLAIN && !t->dense) indexInsertSlot(t, i);
     return element(t, i);
 }
 
@@ -315,6 +362,12 @@ void *nivoTableAdd(Table *table, const char *name) {
 static int removeKey(Table *t, int key, const char *name) {
     if (!hasStorage(t) || t->kind == TABLE_PLAIN) return 0;
     if (!name && key < 1) return 0;
+    if (t->dense) {
+        // A freed slot breaks the run: from now on the index finds the keys.
+        if (denseSlot(t, key) < 0) return 0;
+        t->dense = 0;
+        indexReserve(t);
+    }
     int p = indexLookup(t, key, name);
     if (p < 0) return 0;
     int s = t->index[p].slot - 1;

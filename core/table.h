@@ -5,10 +5,13 @@
 // free slot, so walks run in insertion order until something is removed.
 // Holders keep slot indices or keys across adds, never element pointers: a
 // growing add moves the elements.
-// Lookups go through a hash index kept beside the slots, so finding or adding
-// a key costs the same in a table of ten or of a million elements. The index
-// hashes with a per-process random seed, so no choice of keys in a file can
-// make them all collide.
+// An integer table whose keys run k, k + 1, k + 2... in slot order, with no
+// slot freed, needs no index: a key's slot is its distance from the first key.
+// Points, normals and texture coordinates are numbered so in model files, and
+// strips by a serial number. Any other table looks keys up through a hash
+// index kept beside the slots, so finding or adding a key costs the same in a
+// table of ten or of a million elements. The index hashes with a per-process
+// random seed, so no choice of keys in a file can make them all collide.
 // Needs: core/alloc, platform/plat_seed.
 #pragma once
 
@@ -49,6 +52,11 @@ typedef struct Table {
     int indexSize; // a power of two, or 0
     int indexFill; // live entries plus removed markers
     int freeHint;  // every slot below it is used
+    // An integer table is dense from its first add until a key breaks the
+    // run or a key is removed: slots 0..count-1 hold the keys firstKey,
+    // firstKey + 1, ... and there is no index. Then the index is built.
+    int dense;
+    int firstKey;
 } Table;
 
 // What a walk writes for the slot it stands on: the integer key (kinds 0 and
@@ -85,7 +93,10 @@ void *nivoTableGetAt(const Table *table, int n, int ordinal);
 // cannot be chosen to collide there either.
 unsigned int nivoTableHashName(const char *name);
 
-// A statistic of the index: the most index entries that a lookup of a key
-// in the table reads (1 when every key sits at its hashed place); 0 for a
-// table without an index. Cost is linear in the table's size.
+// Statistics of the lookup: the most and the mean number of places that a
+// lookup of a key in the table reads. In the index, 1 when every key sits at
+// its hashed place; a dense table reads 1 (the slot the key gives). 0 for a
+// table without keys to look up (plain, empty, null). Cost is linear in the
+// table's size.
 int nivoTableLongestProbe(const Table *table);
+double nivoTableMeanProbe(const Table *table);

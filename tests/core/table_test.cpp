@@ -315,6 +315,118 @@ TEST_P(TableKeyPattern, FindsEveryKeyAfterRemovesAndInACopy) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TableKeyPattern, ::testing::Range(0, 6));
 
+// ---- tables without an index ------------------------------------------------
+
+// Adds keys from..to (removes them when remove is set), one by one.
+struct TableSteps {
+    int remove;
+    int from, to;
+};
+
+struct DenseCase {
+    const char *name;
+    std::vector<TableSteps> steps;
+    int denseAtEnd;
+};
+
+void PrintTo(const DenseCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const DenseCase kDenseCases[] = {
+    {"Sequential", {{0, 1, 40}}, 1},
+    {"BaseOffset", {{0, 1001, 1040}}, 1},
+    {"NegativeRun", {{0, -40, -1}}, 1},
+    {"RepeatedKeysKeepTheRun", {{0, 1, 10}, {0, 5, 5}, {0, 1, 1}, {0, 11, 20}}, 1},
+    {"RemovingAbsentKeysKeepsTheRun",
+     {{0, 101, 120}, {1, 121, 121}, {1, 100, 100}, {1, -3, 0}, {0, 121, 130}},
+     1},
+    {"AKeyBeyondTheRun", {{0, 1, 20}, {0, 50, 50}, {0, 21, 40}}, 0},
+    {"AKeyBeforeTheRun", {{0, 11, 20}, {0, 10, 10}}, 0},
+    {"ARemove", {{0, 1, 20}, {1, 7, 7}, {0, 100, 101}, {0, 7, 7}}, 0},
+    {"ARemoveOfTheLastKey", {{0, 1, 20}, {1, 20, 20}, {0, 20, 21}}, 0},
+    {"TheRunDoesNotWrapPastTheLargestKey", {{0, INT_MAX - 2, INT_MAX}, {0, INT_MIN, INT_MIN}}, 0},
+    {"ABreakAfterGrowth", {{0, 5001, 5100}, {1, 5050, 5050}, {0, 1, 3}, {0, 5050, 5050}}, 0},
+};
+
+struct TableDense : ::testing::TestWithParam<DenseCase> {};
+
+// Every step against a plain model of the slots (0 a free slot): each key in
+// its slot, by key, slot and ordinal, before and after the table takes its
+// index, and the lowest free slot taken by each new key.
+TEST_P(TableDense, KeysStayInTheirSlotsAcrossTheSwitch) {
+    Table t;
+    nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
+    std::vector<int> slotKey;
+    for (const TableSteps &step : GetParam().steps) {
+        for (long long k = step.from; k <= step.to; k++) {
+            int key = (int)k;
+            size_t at = 0;
+            while (at < slotKey.size() && slotKey[at] != key) at++;
+            if (step.remove) {
+                ASSERT_EQ(nivoTableRemove(&t, key), at < slotKey.size() && key >= 1 ? 1 : 0);
+                if (at < slotKey.size() && key >= 1) slotKey[at] = 0;
+            } else {
+                if (at == slotKey.size()) {
+                    at = 0;
+                    while (at < slotKey.size() && slotKey[at] != 0) at++;
+                    if (at == slotKey.size()) slotKey.push_back(0);
+                    slotKey[at] = key;
+                }
+                ((Item *)nivoTableAdd(&t, key))->value = key;
+            }
+            expectEveryKeyInPlace(&t, slotKey);
+        }
+    }
+    EXPECT_EQ(t.dense, GetParam().denseAtEnd);
+    EXPECT_EQ(t.index == nullptr, GetParam().denseAtEnd == 1);
+    nivoTableFree(&t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TableDense, ::testing::ValuesIn(kDenseCases),
+                         [](const ::testing::TestParamInfo<DenseCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(TableTest, DenseFindsOnlyKeysOfTheRun) {
+    for (int k = 301; k <= 340; k++) add(k, k);
+    ASSERT_EQ(t.dense, 1);
+    for (int k : {0, -1, 300, 341, INT_MIN, INT_MAX}) EXPECT_EQ(nivoTableFind(&t, k), nullptr) << k;
+    EXPECT_EQ(nivoTableIndexOf(&t, 340, 0), 39);
+    EXPECT_EQ(nivoTableIndexOf(&t, 340, 1), 39);
+    EXPECT_EQ(nivoTableFind(&t, "301"), nullptr) << "a name does not fit an integer table";
+    EXPECT_EQ(nivoTableRemove(&t, 341), 0);
+    EXPECT_EQ(t.dense, 1);
+}
+
+TEST_F(TableTest, DenseCopyGoesOnByItself) {
+    for (int k = 1; k <= 20; k++) add(k, k);
+    Table c;
+    ASSERT_EQ(nivoTableCopy(&t, &c), 1);
+    EXPECT_EQ(c.dense, 1);
+    ((Item *)nivoTableAdd(&c, 99))->value = 99; // breaks the copy's run only
+    EXPECT_EQ(c.dense, 0);
+    EXPECT_EQ(t.dense, 1);
+    EXPECT_EQ(((Item *)nivoTableFind(&c, 20))->value, 20);
+    EXPECT_EQ(nivoTableIndexOf(&c, 99, 0), 20);
+    EXPECT_EQ(nivoTableFind(&t, 99), nullptr);
+    add(21, 21);
+    EXPECT_EQ(nivoTableIndexOf(&t, 21, 0), 20);
+    EXPECT_EQ(nivoTableFind(&c, 21), nullptr);
+    nivoTableFree(&c);
+}
+
+TEST_F(TableTest, ClearStartsANewRun) {
+    for (int k = 1; k <= 20; k++) add(k, k);
+    add(50, 50);
+    ASSERT_EQ(t.dense, 0);
+    nivoTableClear(&t);
+    for (int k = 7; k <= 30; k++) add(k, k);
+    EXPECT_EQ(t.dense, 1);
+    EXPECT_EQ(t.index, nullptr);
+    EXPECT_EQ(nivoTableIndexOf(&t, 30, 0), 23);
+}
+
 // ---- keys chosen to collide -------------------------------------------------
 
 // The index's hashes as they were before they were seeded: whoever writes a
@@ -338,7 +450,14 @@ const uint32_t kFloodMask = (1u << 15) - 1; // covers the index that 8192 keys e
 struct Flood {
     const char *name;
     std::function<std::vector<int>()> keys;
+    int dense; // the keys run on from the first in slot order: no index
 };
+
+std::vector<int> keyRun(int from, int to, int step) {
+    std::vector<int> keys;
+    for (int k = from; step > 0 ? k <= to : k >= to; k += step) keys.push_back(k);
+    return keys;
+}
 
 const Flood kFloods[] = {
     {"RunsOnOnePlaceOfTheOldHash",
@@ -348,25 +467,18 @@ const Flood kFloods[] = {
              if ((unseededIntHash((int)(run << 4)) & kFloodMask) == 0)
                  for (int i = 0; i < 16; i++) keys.push_back((int)(run << 4) + i);
          return keys;
-     }},
+     },
+     0},
     {"MultiplesOfTheIndexSize",
      [] {
-         std::vector<int> keys;
-         for (int i = 1; i <= kFloodKeys; i++) keys.push_back(i * (int)(kFloodMask + 1));
-         return keys;
-     }},
-    {"MultiplesOfSixteen",
-     [] {
-         std::vector<int> keys;
-         for (int i = 1; i <= kFloodKeys; i++) keys.push_back(i * 16);
-         return keys;
-     }},
-    {"Sequential",
-     [] {
-         std::vector<int> keys;
-         for (int i = 1; i <= kFloodKeys; i++) keys.push_back(i);
-         return keys;
-     }},
+         return keyRun((int)(kFloodMask + 1), kFloodKeys * (int)(kFloodMask + 1),
+                       (int)(kFloodMask + 1));
+     },
+     0},
+    {"MultiplesOfSixteen", [] { return keyRun(16, kFloodKeys * 16, 16); }, 0},
+    {"Sequential", [] { return keyRun(1, kFloodKeys, 1); }, 1},
+    // The same keys the other way round go through the index.
+    {"Descending", [] { return keyRun(kFloodKeys, 1, -1); }, 0},
 };
 
 void PrintTo(const Flood &f, std::ostream *os) {
@@ -376,9 +488,12 @@ void PrintTo(const Flood &f, std::ostream *os) {
 struct TableFlood : ::testing::TestWithParam<Flood> {};
 
 // Keys that all hash to one place make the longest lookup read the whole key
-// set (8192 entries). Runs of 16 keys placed at random in an index kept at
-// most half full leave clusters of a few hundred entries at the worst.
+// set (8192 entries). Keys placed at random in an index kept at most half
+// full leave clusters of a few dozen entries at the worst, and a lookup reads
+// about 1.5 entries on the mean; blocks of consecutive keys that share one
+// hashed place pile into each other, and the mean grows several times over.
 const int kShortProbe = kFloodKeys / 8;
+const double kShortMeanProbe = 2.5;
 
 TEST_P(TableFlood, NoKeySetMakesLongProbes) {
     std::vector<int> keys = GetParam().keys();
@@ -386,8 +501,18 @@ TEST_P(TableFlood, NoKeySetMakesLongProbes) {
     nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
     for (int k : keys) ((Item *)nivoTableAdd(&t, k))->value = k;
     EXPECT_EQ(nivoTableCount(&t), (int)keys.size());
-    EXPECT_GE(nivoTableLongestProbe(&t), 1);
-    EXPECT_LE(nivoTableLongestProbe(&t), kShortProbe);
+    if (GetParam().dense) {
+        // The key gives its slot: one place read, no index kept.
+        EXPECT_EQ(t.index, nullptr);
+        EXPECT_EQ(nivoTableLongestProbe(&t), 1);
+        EXPECT_EQ(nivoTableMeanProbe(&t), 1.0);
+    } else {
+        EXPECT_NE(t.index, nullptr);
+        EXPECT_GE(nivoTableLongestProbe(&t), 1);
+        EXPECT_LE(nivoTableLongestProbe(&t), kShortProbe);
+        EXPECT_GE(nivoTableMeanProbe(&t), 1.0);
+        EXPECT_LE(nivoTableMeanProbe(&t), kShortMeanProbe);
+    }
     for (int k : keys) ASSERT_EQ(((Item *)nivoTableFind(&t, k))->value, k);
     nivoTableFree(&t);
 }
@@ -419,7 +544,16 @@ TEST(TableFloodNames, TheStatisticIsZeroWithoutAnIndex) {
     nivoTableInit(&t, sizeof(Item), TABLE_PLAIN);
     nivoTableAdd(&t, 0);
     EXPECT_EQ(nivoTableLongestProbe(&t), 0);
+    EXPECT_EQ(nivoTableMeanProbe(&t), 0.0);
     EXPECT_EQ(nivoTableLongestProbe(nullptr), 0);
+    EXPECT_EQ(nivoTableMeanProbe(nullptr), 0.0);
+    nivoTableFree(&t);
+    // An integer table whose keys were all removed has nothing to look up.
+    nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
+    nivoTableAdd(&t, 1);
+    nivoTableRemove(&t, 1);
+    EXPECT_EQ(nivoTableLongestProbe(&t), 0);
+    EXPECT_EQ(nivoTableMeanProbe(&t), 0.0);
     nivoTableFree(&t);
 }
 
