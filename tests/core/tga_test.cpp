@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,12 +45,21 @@ TEST_F(Tga, RowsComeOutTopFirstAsRGB) {
     nivoFreeTGA(img);
 }
 
+// Keeps the reader's choice of conversion as it was before the test.
+struct TgaConversion {
+    int before;
+    explicit TgaConversion(int shuffles) : before(nivoTgaUseShuffles(shuffles)) {}
+    ~TgaConversion() { nivoTgaUseShuffles(before); }
+};
+
 // Pictures larger than the reader's block, of an odd width, so rows end in
-// the middle of a block and the last block is short: every pixel in place.
-class TgaLarge : public Tga, public ::testing::WithParamInterface<int> {};
+// the middle of a block and the last block is short: every pixel in place,
+// with the byte shuffles and byte by byte.
+class TgaLarge : public Tga, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(TgaLarge, EveryPixelLandsInItsRow) {
-    const int w = 301, h = 997, bits = GetParam();
+    const int w = 301, h = 997, bits = std::get<0>(GetParam());
+    TgaConversion conversion(std::get<1>(GetParam()));
     std::vector<unsigned char> rgba((size_t)w * h * 4);
     for (size_t i = 0; i < rgba.size(); i++) rgba[i] = (unsigned char)(i * 131 % 251);
     TgaImage *img = read(tgaBytes(w, h, bits, rgba));
@@ -63,7 +74,91 @@ TEST_P(TgaLarge, EveryPixelLandsInItsRow) {
     nivoFreeTGA(img);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, TgaLarge, ::testing::Values(24, 32));
+INSTANTIATE_TEST_SUITE_P(BitsAndConversion, TgaLarge,
+                         ::testing::Combine(::testing::Values(24, 32), ::testing::Values(1, 0)));
+
+// One stored row of every width up to a few steps of the shuffles and some
+// odd ones beyond: both conversions give the same bytes, red, green, blue of
+// each stored pixel, and neither touches a byte outside the two rows. The
+// stored row fills its block exactly, so a load past its end is an overrun
+// that the address sanitizer reports.
+struct RowCase {
+    int bytesPerPixel, width;
+};
+
+void PrintTo(const RowCase &c, std::ostream *os) {
+    *os << c.bytesPerPixel * 8 << " bits, " << c.width << " wide";
+}
+
+std::vector<RowCase> rowCases() {
+    std::vector<RowCase> cases;
+    for (int bytes : {3, 4}) {
+        for (int w = 1; w <= 70; w++) cases.push_back({bytes, w});
+        for (int w : {255, 256, 257, 301, 2047, 2063}) cases.push_back({bytes, w});
+    }
+    return cases;
+}
+
+class TgaRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(TgaRow, ShufflesMatchByteByByteInsideTheRow) {
+    if (!nivoTgaShufflesAvailable()) GTEST_SKIP() << "no byte shuffles on this processor";
+    const int w = GetParam().width, bytes = GetParam().bytesPerPixel;
+    const size_t guard = 64, rgbBytes = (size_t)w * 3;
+    std::unique_ptr<unsigned char[]> stored(new unsigned char[(size_t)w * bytes]);
+    for (size_t i = 0; i < (size_t)w * bytes; i++) stored[i] = (unsigned char)(i * 37 % 253 + 1);
+    std::vector<unsigned char> rgb[2];
+    for (int shuffles = 0; shuffles < 2; shuffles++) {
+        // Two fillings of the margins: a stray write copies the same bytes
+        // both times, so it cannot match both.
+        for (unsigned char fill : {0xA5, 0x5A}) {
+            std::vector<unsigned char> &out = rgb[shuffles];
+            out.assign(guard + rgbBytes + guard, fill);
+            nivoTgaConvertRow(stored.get(), out.data() + guard, w, bytes, shuffles);
+            for (size_t i = 0; i < guard; i++) {
+                ASSERT_EQ(out[i], fill) << "written " << guard - i << " bytes before the row";
+                ASSERT_EQ(out[guard + rgbBytes + i], fill)
+                    << "written " << i + 1 << " past the row";
+            }
+        }
+    }
+    ASSERT_EQ(rgb[1], rgb[0]);
+    for (int x = 0; x < w; x++)
+        for (int c = 0; c < 3; c++)
+            ASSERT_EQ(rgb[1][guard + (size_t)x * 3 + c], stored[(size_t)x * bytes + 2 - c])
+                << "pixel " << x << ", byte " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TgaRow, ::testing::ValuesIn(rowCases()));
+
+// Whole files of every such width, a few rows high, with either origin bit:
+// the reader gives the same picture with and without the shuffles.
+class TgaBothConversions : public Tga, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TgaBothConversions, SamePictureEitherWay) {
+    if (!nivoTgaShufflesAvailable()) GTEST_SKIP() << "no byte shuffles on this processor";
+    const int bits = GetParam(), h = 3;
+    for (int w = 1; w <= 70; w++) {
+        for (int topLeft = 0; topLeft < 2; topLeft++) {
+            std::vector<unsigned char> rgba((size_t)w * h * 4);
+            for (size_t i = 0; i < rgba.size(); i++) rgba[i] = (unsigned char)(i * 89 % 241);
+            std::vector<unsigned char> file = tgaBytes(w, h, bits, rgba);
+            if (topLeft) file[17] |= 0x20;
+            std::vector<unsigned char> px[2];
+            for (int shuffles = 0; shuffles < 2; shuffles++) {
+                TgaConversion conversion(shuffles);
+                TgaImage *img = read(file);
+                ASSERT_NE(img, nullptr) << err;
+                px[shuffles].assign(img->pixels, img->pixels + img->rgbSize);
+                nivoFreeTGA(img);
+            }
+            ASSERT_EQ(px[0].size(), (size_t)w * h * 3);
+            ASSERT_EQ(px[1], px[0]) << w << " wide, top-left bit " << topLeft;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, TgaBothConversions, ::testing::Values(24, 32));
 
 TEST_F(Tga, ThirtyTwoBitsDropAlpha) {
     TgaImage *img = read(tgaSolid(3, 2, 32, 200, 100, 50, 7));
