@@ -5,6 +5,7 @@
 #include "platform/plat_fs.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,6 +42,9 @@ static long long bytesLeft(FILE *f) {
 // straight into its place in the picture, through a block small enough to
 // stay in the cache, so the file's bytes are never held whole.
 #define TGA_BLOCK_BYTES (256 * 1024)
+// Pictures from this size on are written with streamed stores: larger than
+// a core's share of the caches, they would not be found there afterwards.
+#define TGA_STREAM_BYTES (4 * 1024 * 1024)
 
 // The reader's choice of conversion; tests and benchmarks turn the shuffles
 // off to compare the two on the same machine.
@@ -94,9 +98,21 @@ __attribute__((target("ssse3"))) static inline __m128i tgaLoad(const void *at) {
     return _mm_loadu_si128((const __m128i *)at);
 }
 
+// A streamed store passes the cache by, for pictures too large to stay in
+// it anyway: their bytes are not read in first only to be overwritten. It
+// needs an address on a 16-byte boundary.
+template <bool streamed>
+__attribute__((target("ssse3"))) static inline void tgaStore(unsigned char *at, __m128i bytes) {
+    if (streamed)
+        _mm_stream_si128((__m128i *)at, bytes);
+    else
+        _mm_storeu_si128((__m128i *)at, bytes);
+}
+
 // Converts whole steps of 16 pixels and returns how many pixels it did; the
 // rest of the row is the scalar loop's. Every load and store lies inside the
 // row, so an odd width never touches the next row or the end of the block.
+template <bool streamed>
 __attribute__((target("ssse3"))) static int
 convertShuffled(const unsigned char *in, unsigned char *out, int width, int bytesPerPixel) {
     int x = 0;
@@ -113,9 +129,9 @@ convertShuffled(const unsigned char *in, unsigned char *out, int width, int byte
                 _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1), _mm_shuffle_epi8(b, b1)),
                              _mm_shuffle_epi8(c, c1));
             __m128i o2 = _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2));
-            _mm_storeu_si128((__m128i *)out, o0);
-            _mm_storeu_si128((__m128i *)(out + 16), o1);
-            _mm_storeu_si128((__m128i *)(out + 32), o2);
+            tgaStore<streamed>(out, o0);
+            tgaStore<streamed>(out + 16, o1);
+            tgaStore<streamed>(out + 32, o2);
         }
     } else {
         const TgaMask(&m)[3][4] = tgaMasks32;
@@ -128,11 +144,14 @@ convertShuffled(const unsigned char *in, unsigned char *out, int width, int byte
             __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(a, a0), _mm_shuffle_epi8(b, b0));
             __m128i o1 = _mm_or_si128(_mm_shuffle_epi8(b, b1), _mm_shuffle_epi8(c, c1));
             __m128i o2 = _mm_or_si128(_mm_shuffle_epi8(c, c2), _mm_shuffle_epi8(d, d2));
-            _mm_storeu_si128((__m128i *)out, o0);
-            _mm_storeu_si128((__m128i *)(out + 16), o1);
-            _mm_storeu_si128((__m128i *)(out + 32), o2);
+            tgaStore<streamed>(out, o0);
+            tgaStore<streamed>(out + 16, o1);
+            tgaStore<streamed>(out + 32, o2);
         }
     }
+    // Streamed stores are weakly ordered: finish them before the row is
+    // handed on.
+    if (streamed) _mm_sfence();
     return x;
 }
 #endif
@@ -153,13 +172,22 @@ int nivoTgaUseShuffles(int on) {
 }
 
 void nivoTgaConvertRow(const unsigned char *stored, unsigned char *rgb, int width,
-                       int bytesPerPixel, int shuffles) {
+                       int bytesPerPixel, int conversion) {
     int done = 0;
 #if TGA_SHUFFLES
-    if (shuffles && nivoTgaShufflesAvailable())
-        done = convertShuffled(stored, rgb, width, bytesPerPixel);
+    if (conversion == TGA_CONVERT_STREAM && nivoTgaShufflesAvailable()) {
+        // The pixels before the first 16-byte boundary of the output go byte
+        // by byte: 3 x head is the distance to it, as 3 x 11 = 1 modulo 16.
+        int head = (int)(11 * (16 - (uintptr_t)rgb % 16) % 16);
+        if (head > width) head = width;
+        convertScalar(stored, rgb, head, bytesPerPixel);
+        done = head + convertShuffled<true>(stored + (size_t)head * bytesPerPixel,
+                                            rgb + (size_t)head * 3, width - head, bytesPerPixel);
+    } else if (conversion == TGA_CONVERT_SHUFFLE && nivoTgaShufflesAvailable()) {
+        done = convertShuffled<false>(stored, rgb, width, bytesPerPixel);
+    }
 #else
-    (void)shuffles;
+    (void)conversion;
 #endif
     convertScalar(stored + (size_t)done * bytesPerPixel, rgb + (size_t)done * 3, width - done,
                   bytesPerPixel);
@@ -175,7 +203,9 @@ static unsigned char *readPixels(FILE *f, int width, int height, int bytesPerPix
     if (rowsPerBlock < 1) rowsPerBlock = 1;
     if (rowsPerBlock > (size_t)height) rowsPerBlock = (size_t)height;
     unsigned char *block = (unsigned char *)nivoMalloc(rowsPerBlock * rowBytes);
-    int shuffles = tgaShufflesWanted && nivoTgaShufflesAvailable();
+    int conversion = !tgaShufflesWanted                            ? TGA_CONVERT_BYTES
+                     : outRow * (size_t)height >= TGA_STREAM_BYTES ? TGA_CONVERT_STREAM
+                                                                   : TGA_CONVERT_SHUFFLE;
     for (size_t row = 0; row < (size_t)height;) {
         size_t rows = (size_t)height - row < rowsPerBlock ? (size_t)height - row : rowsPerBlock;
         if (fread(block, 1, rows * rowBytes, f) != rows * rowBytes) {
@@ -185,7 +215,7 @@ static unsigned char *readPixels(FILE *f, int width, int height, int bytesPerPix
         }
         for (size_t i = 0; i < rows; i++, row++)
             nivoTgaConvertRow(block + i * rowBytes, pixels + ((size_t)height - 1 - row) * outRow,
-                              width, bytesPerPixel, shuffles);
+                              width, bytesPerPixel, conversion);
     }
     free(block);
     return pixels;
