@@ -1,7 +1,9 @@
 // tga: the reader of the system's one image format, uncompressed true-colour
 // TGA (image type 2) at 24 or 32 bits per pixel. Pixels come out as RGB bytes,
 // the stored rows in reverse order (top row first for the usual bottom-left
-// origin); an alpha channel is dropped.
+// origin); an alpha channel is dropped. On x86 the pixels are converted with
+// SSSE3 byte shuffles when the processor has them, else byte by byte; all
+// give the same bytes.
 // Needs: core/file (slash fix), core/alloc, platform/plat_fs (regular-file open).
 #pragma once
 
@@ -21,3 +23,21 @@ TgaImage *nivoReadTGA(char *path, const char **errorTextOut);
 // Releases a record and its pixels; null does nothing.
 void nivoFreeTGA(TgaImage *image);
 int nivoTgaShort(const unsigned char *bytes);
+
+// 1 when this build and processor can convert with byte shuffles.
+int nivoTgaShufflesAvailable(void);
+// Whether the reader converts with byte shuffles where available (1, the
+// default; pictures of 4 MB and more with streamed stores) or byte by byte
+// (0), so both can be compared on one machine; returns the choice before.
+int nivoTgaUseShuffles(int on);
+// How nivoTgaConvertRow converts: byte by byte; with byte shuffles; with
+// byte shuffles whose stores pass the cache by (for large pictures). The
+// last two fall back on the first where the shuffles are not available.
+#define TGA_CONVERT_BYTES   0
+#define TGA_CONVERT_SHUFFLE 1
+#define TGA_CONVERT_STREAM  2
+// Turns one stored row of width pixels of bytesPerPixel (3 or 4) bytes, blue,
+// green, red (, alpha), into width x 3 bytes red, green, blue. Reads and
+// writes nothing outside the two rows.
+void nivoTgaConvertRow(const unsigned char *stored, unsigned char *rgb, int width,
+                       int bytesPerPixel, int conversion);

@@ -443,14 +443,15 @@ static const char *tgaFailure(const uint8_t *d, size_t size, size_t *pixelsAt) {
     return nullptr;
 }
 
-int fuzzTga(const uint8_t *data, size_t size) {
-    fuzzWriteFile("tga/fuzz.tga", data, size);
-    char path[1024];
-    snprintf(path, sizeof path, "%s", fuzzScratchPath("tga/fuzz.tga"));
+// The file at path, whose bytes these are, read with the byte shuffles or
+// byte by byte, against the format's own reading.
+static void checkTga(const uint8_t *data, size_t size, char *path, int shuffles) {
     size_t pixelsAt = 0;
     const char *failure = tgaFailure(data, size, &pixelsAt);
+    int before = nivoTgaUseShuffles(shuffles);
     const char *error = nullptr;
     TgaImage *image = nivoReadTGA(path, &error);
+    nivoTgaUseShuffles(before);
     FUZZ_CHECK((image == nullptr) == (failure != nullptr));
     if (image) {
         int width = data[12] | data[13] << 8, height = data[14] | data[15] << 8;
@@ -478,6 +479,14 @@ int fuzzTga(const uint8_t *data, size_t size) {
         snprintf(expected, sizeof expected, failure, path);
         FUZZ_CHECK(error && strcmp(error, expected) == 0);
     }
+}
+
+int fuzzTga(const uint8_t *data, size_t size) {
+    fuzzWriteFile("tga/fuzz.tga", data, size);
+    char path[1024];
+    snprintf(path, sizeof path, "%s", fuzzScratchPath("tga/fuzz.tga"));
+    checkTga(data, size, path, 1);
+    checkTga(data, size, path, 0);
     return 0;
 }
 

@@ -32,8 +32,8 @@ int fuzzTokens(const uint8_t *data, size_t size);
 // face sets, through mdlLoadModel, its bounds, counts, pictures and turned
 // cube faces, then freed; the image cache must be empty again.
 int fuzzModel(const uint8_t *data, size_t size);
-// The bytes as a TGA file through nivoReadTGA, checked against what the
-// header and the pixel bytes say.
+// The bytes as a TGA file through nivoReadTGA, with its byte shuffles and
+// byte by byte, each checked against what the header and the pixel bytes say.
 int fuzzTga(const uint8_t *data, size_t size);
 // The bytes up to the first zero byte as "database.tcl", the rest (when
 // there is a zero byte) as "saved_state.dat"; the tree is read and checked

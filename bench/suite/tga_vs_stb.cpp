@@ -3,6 +3,8 @@
 // giving RGB bytes with the top row first (stb_image asked for 3 channels, as
 // nivoReadTGA drops alpha). The outputs are compared byte for byte first. The
 // files are read once before timing, so both read from the page cache.
+// nivoReadTGA is timed twice: with its byte shuffles, as the program runs it,
+// and byte by byte, the way it converts on processors without them.
 #include "suite.h"
 
 #include "core/tga.h"
@@ -17,7 +19,8 @@
 
 namespace {
 
-double readOurs(const std::string &path, int calls) {
+double readOurs(const std::string &path, int calls, int shuffles) {
+    int before = nivoTgaUseShuffles(shuffles);
     double start = benchNow();
     for (int i = 0; i < calls; i++) {
         std::string p = path; // the reader fixes separators in place
@@ -29,7 +32,9 @@ double readOurs(const std::string &path, int calls) {
         }
         nivoFreeTGA(image);
     }
-    return (benchNow() - start) / calls;
+    double seconds = (benchNow() - start) / calls;
+    nivoTgaUseShuffles(before);
+    return seconds;
 }
 
 double readStb(const std::string &path, int calls) {
@@ -46,10 +51,12 @@ double readStb(const std::string &path, int calls) {
     return (benchNow() - start) / calls;
 }
 
-bool samePixels(const std::string &path) {
+bool samePixels(const std::string &path, int shuffles) {
     std::string p = path;
     const char *error = nullptr;
+    int before = nivoTgaUseShuffles(shuffles);
     TgaImage *ours = nivoReadTGA(&p[0], &error);
+    nivoTgaUseShuffles(before);
     int w = 0, h = 0, n = 0;
     unsigned char *theirs = stbi_load(path.c_str(), &w, &h, &n, 3);
     bool same = ours && theirs && ours->width == w && ours->height == h &&
@@ -65,40 +72,48 @@ int main() {
     int runs = benchRuns();
     std::string folder = benchScratch("tga");
     printf("### Images: nivoReadTGA against stb_image (stbi_load, 3 channels)\n\n");
-    printf("Medians of %d runs; a run is the mean of several reads of the same file.\n\n", runs);
-    printf("| image | bits | MB | nivoReadTGA ms | stb_image ms | nivo / stb |\n");
-    printf("|---|---:|---:|---:|---:|---:|\n");
-    int slower = 0;
+    printf("Medians of %d runs; a run is the mean of several reads of the same file. Byte by\n"
+           "byte: nivoReadTGA without its byte shuffles (%s on this processor).\n\n",
+           runs, nivoTgaShufflesAvailable() ? "available" : "not available");
+    printf("| image | bits | MB | nivoReadTGA ms | byte by byte ms | stb_image ms | nivo / stb | "
+           "byte by byte / stb |\n");
+    printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    int slower = 0, offGoal = 0;
     for (int side : {512, 2048}) {
         for (int bits : {24, 32}) {
             std::string path =
                 folder + "/" + std::to_string(side) + "_" + std::to_string(bits) + ".tga";
             benchWriteTga(path, side, bits);
-            if (!samePixels(path)) {
+            if (!samePixels(path, 1) || !samePixels(path, 0)) {
                 fprintf(stderr, "%s: the two readers give different pixels\n", path.c_str());
                 return 1;
             }
             int calls = side == 512 ? 40 : 4;
-            std::vector<double> ours, stb;
-            readOurs(path, 1), readStb(path, 1);
+            std::vector<double> ours, plain, stb;
+            readOurs(path, 1, 1), readOurs(path, 1, 0), readStb(path, 1);
             for (int i = 0; i < runs; i++) {
                 // Taking turns evens out what the machine does meanwhile.
                 if (i % 2) {
-                    ours.push_back(readOurs(path, calls));
+                    ours.push_back(readOurs(path, calls, 1));
+                    plain.push_back(readOurs(path, calls, 0));
                     stb.push_back(readStb(path, calls));
                 } else {
                     stb.push_back(readStb(path, calls));
-                    ours.push_back(readOurs(path, calls));
+                    plain.push_back(readOurs(path, calls, 0));
+                    ours.push_back(readOurs(path, calls, 1));
                 }
             }
-            double a = benchMedian(ours), b = benchMedian(stb);
+            double a = benchMedian(ours), p = benchMedian(plain), b = benchMedian(stb);
             slower |= a > b;
-            printf("| %d x %d | %d | %.1f | %.3f | %.3f | %.2f |\n", side, side, bits,
-                   benchFileBytes(path) / 1e6, a * 1e3, b * 1e3, a / b);
+            offGoal |= a > 0.35 * b;
+            printf("| %d x %d | %d | %.1f | %.3f | %.3f | %.3f | %.2f | %.2f |\n", side, side, bits,
+                   benchFileBytes(path) / 1e6, a * 1e3, p * 1e3, b * 1e3, a / b, p / b);
             fflush(stdout);
         }
     }
-    printf("\nNo slower than stb_image at every size: %s.\n\n", slower ? "no" : "yes");
+    printf("\nNo slower than stb_image at every size: %s. Goal, nivo / stb at most 0.35 at "
+           "every size: %s.\n\n",
+           slower ? "no" : "yes", offGoal ? "missed" : "met");
     benchRemoveFolder(folder);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ struct Tga : ::testing::Test {
     std::string err;
     TgaImage *read(const std::vector<unsigned char> &bytes) {
         writeBytes(dir.at("img.tga"), bytes);
-        std::string path = dir.at("img.tga");
+        return open("img.tga");
+    }
+    TgaImage *open(const std::string &name) {
+        std::string path = dir.at(name);
         const char *e = nullptr;
         TgaImage *img = nivoReadTGA(&path[0], &e);
         err = e ? e : "";
@@ -43,27 +47,154 @@ TEST_F(Tga, RowsComeOutTopFirstAsRGB) {
     nivoFreeTGA(img);
 }
 
+// Keeps the reader's choice of conversion as it was before the test.
+struct TgaConversion {
+    int before;
+    explicit TgaConversion(int shuffles) : before(nivoTgaUseShuffles(shuffles)) {}
+    ~TgaConversion() { nivoTgaUseShuffles(before); }
+};
+
 // Pictures larger than the reader's block, of an odd width, so rows end in
-// the middle of a block and the last block is short: every pixel in place.
-class TgaLarge : public Tga, public ::testing::WithParamInterface<int> {};
+// the middle of a block and the last block is short, and one large enough
+// for streamed stores, whose rows start at every position within a 16-byte
+// line: every pixel in place, with the byte shuffles and byte by byte.
+struct LargeCase {
+    int width, height, bits, shuffles;
+};
+
+void PrintTo(const LargeCase &c, std::ostream *os) {
+    *os << c.width << " x " << c.height << ", " << c.bits << " bits, "
+        << (c.shuffles ? "shuffles" : "byte by byte");
+}
+
+class TgaLarge : public Tga, public ::testing::WithParamInterface<LargeCase> {};
 
 TEST_P(TgaLarge, EveryPixelLandsInItsRow) {
-    const int w = 301, h = 997, bits = GetParam();
-    std::vector<unsigned char> rgba((size_t)w * h * 4);
+    const LargeCase &c = GetParam();
+    const int w = c.width, h = c.height;
+    TgaConversion conversion(c.shuffles);
+    std::vector<unsigned char> rgba((size_t)w * h * 4), rgb((size_t)w * h * 3);
     for (size_t i = 0; i < rgba.size(); i++) rgba[i] = (unsigned char)(i * 131 % 251);
-    TgaImage *img = read(tgaBytes(w, h, bits, rgba));
+    for (size_t p = 0; p < (size_t)w * h; p++) memcpy(&rgb[p * 3], &rgba[p * 4], 3);
+    TgaImage *img = read(tgaBytes(w, h, c.bits, rgba));
     ASSERT_NE(img, nullptr) << err;
     ASSERT_EQ(img->rgbSize, w * h * 3);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            for (int c = 0; c < 3; c++)
-                ASSERT_EQ(img->pixels[((size_t)y * w + x) * 3 + c],
-                          rgba[((size_t)y * w + x) * 4 + c])
-                    << "pixel " << x << ", " << y;
+    for (int y = 0; y < h; y++) {
+        const unsigned char *row = img->pixels + (size_t)y * w * 3;
+        if (memcmp(row, &rgb[(size_t)y * w * 3], (size_t)w * 3) == 0) continue;
+        for (int x = 0; x < w * 3; x++)
+            ASSERT_EQ(row[x], rgb[(size_t)y * w * 3 + x]) << "pixel " << x / 3 << ", " << y;
+    }
     nivoFreeTGA(img);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, TgaLarge, ::testing::Values(24, 32));
+std::vector<LargeCase> largeCases() {
+    std::vector<LargeCase> cases;
+    for (int bits : {24, 32})
+        for (int shuffles : {1, 0}) {
+            cases.push_back({301, 997, bits, shuffles});
+            cases.push_back({1205, 1171, bits, shuffles}); // over 4 MB of pixels
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TgaLarge, ::testing::ValuesIn(largeCases()));
+
+// One stored row of every width up to a few steps of the shuffles and some
+// odd ones beyond: every conversion gives the same bytes, red, green, blue of
+// each stored pixel, and none touches a byte outside the two rows, the
+// streamed one from every position that a row can start at within a 16-byte
+// line. The stored row fills its block exactly, so a load past its end is an
+// overrun that the address sanitizer reports.
+struct RowCase {
+    int bytesPerPixel, width;
+};
+
+void PrintTo(const RowCase &c, std::ostream *os) {
+    *os << c.bytesPerPixel * 8 << " bits, " << c.width << " wide";
+}
+
+std::vector<RowCase> rowCases() {
+    std::vector<RowCase> cases;
+    for (int bytes : {3, 4}) {
+        for (int w = 1; w <= 70; w++) cases.push_back({bytes, w});
+        for (int w : {255, 256, 257, 301, 2047, 2063}) cases.push_back({bytes, w});
+    }
+    return cases;
+}
+
+class TgaRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(TgaRow, EveryConversionGivesTheSameBytesInsideTheRow) {
+    if (!nivoTgaShufflesAvailable()) GTEST_SKIP() << "no byte shuffles on this processor";
+    const int w = GetParam().width, bytes = GetParam().bytesPerPixel;
+    const size_t guard = 64, rgbBytes = (size_t)w * 3;
+    std::unique_ptr<unsigned char[]> stored(new unsigned char[(size_t)w * bytes]);
+    for (size_t i = 0; i < (size_t)w * bytes; i++) stored[i] = (unsigned char)(i * 37 % 253 + 1);
+    struct Run {
+        int conversion, offset;
+    };
+    std::vector<Run> runs = {
+        {TGA_CONVERT_BYTES, 0}, {TGA_CONVERT_SHUFFLE, 0}, {TGA_CONVERT_SHUFFLE, 7}};
+    for (int offset = 0; offset < 16; offset++) runs.push_back({TGA_CONVERT_STREAM, offset});
+    std::vector<unsigned char> first;
+    for (const Run &run : runs) {
+        // Two fillings of the margins: a stray write copies the same bytes
+        // both times, so it cannot match both.
+        for (unsigned char fill : {0xA5, 0x5A}) {
+            std::vector<unsigned char> out(guard + 16 + rgbBytes + guard, fill);
+            const size_t at = guard + (size_t)run.offset; // out.data() is on a 16-byte boundary
+            nivoTgaConvertRow(stored.get(), out.data() + at, w, bytes, run.conversion);
+            SCOPED_TRACE("conversion " + std::to_string(run.conversion) + " at offset " +
+                         std::to_string(run.offset));
+            for (size_t i = 0; i < at; i++)
+                ASSERT_EQ(out[i], fill) << "written " << at - i << " bytes before the row";
+            for (size_t i = at + rgbBytes; i < out.size(); i++)
+                ASSERT_EQ(out[i], fill) << "written " << i - at - rgbBytes + 1 << " past the row";
+            std::vector<unsigned char> row(out.begin() + at, out.begin() + at + rgbBytes);
+            if (first.empty()) first = row;
+            ASSERT_EQ(row, first);
+        }
+    }
+    for (int x = 0; x < w; x++)
+        for (int c = 0; c < 3; c++)
+            ASSERT_EQ(first[(size_t)x * 3 + c], stored[(size_t)x * bytes + 2 - c])
+                << "pixel " << x << ", byte " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TgaRow, ::testing::ValuesIn(rowCases()));
+
+// Whole files of every such width, a few rows high, with either origin bit:
+// the reader gives the same picture with and without the shuffles.
+class TgaBothConversions : public Tga, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TgaBothConversions, SamePictureEitherWay) {
+    if (!nivoTgaShufflesAvailable()) GTEST_SKIP() << "no byte shuffles on this processor";
+    const int bits = GetParam(), h = 3;
+    for (int w = 1; w <= 70; w++) {
+        for (int topLeft = 0; topLeft < 2; topLeft++) {
+            std::vector<unsigned char> rgba((size_t)w * h * 4);
+            for (size_t i = 0; i < rgba.size(); i++) rgba[i] = (unsigned char)(i * 89 % 241);
+            std::vector<unsigned char> file = tgaBytes(w, h, bits, rgba);
+            if (topLeft) file[17] |= 0x20;
+            // A new file each time: rewriting one can wait for the disk.
+            std::string name = std::to_string(w) + "_" + std::to_string(topLeft) + ".tga";
+            writeBytes(dir.at(name), file);
+            std::vector<unsigned char> px[2];
+            for (int shuffles = 0; shuffles < 2; shuffles++) {
+                TgaConversion conversion(shuffles);
+                TgaImage *img = open(name);
+                ASSERT_NE(img, nullptr) << err;
+                px[shuffles].assign(img->pixels, img->pixels + img->rgbSize);
+                nivoFreeTGA(img);
+            }
+            ASSERT_EQ(px[0].size(), (size_t)w * h * 3);
+            ASSERT_EQ(px[1], px[0]) << w << " wide, top-left bit " << topLeft;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, TgaBothConversions, ::testing::Values(24, 32));
 
 TEST_F(Tga, ThirtyTwoBitsDropAlpha) {
     TgaImage *img = read(tgaSolid(3, 2, 32, 200, 100, 50, 7));
