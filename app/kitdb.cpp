@@ -44,14 +44,18 @@ typedef struct KitNode {
     int parent, jump, depth;
     int sibling;  // its place among its parent's children
     int children; // how many it has
+    // In the climb forest: the vertex of the key that finds this record (0
+    // when the key finds another), and the vertex of the key it was placed
+    // under (0 under "root").
+    int vertex, parentVertex;
     KitRecord *lastChild;
 } KitNode;
 
+// A place of the key index: small, since a large kit's index is read at
+// places all over it. The record and the key's vertex are the node's.
 typedef struct KitKeySlot {
-    KitRecord *record; // null: empty
-    int node;
-    int vertex; // the key's vertex of the climb forest
     unsigned hash;
+    int node; // 0: empty (node 0 stands above the root and has no key)
 } KitKeySlot;
 
 // A vertex of the climb forest, in a splay tree of its preferred path; 0 is
@@ -86,8 +90,17 @@ static KitKeySlot *kitKeySlot(const char *key, unsigned hash) {
     unsigned mask = (unsigned)kitKeyCapacity - 1;
     for (unsigned i = hash & mask;; i = (i + 1) & mask) {
         KitKeySlot *s = &kitKeys[i];
-        if (!s->record || (s->hash == hash && strcmp(s->record->key, key) == 0)) return s;
+        if (!s->node || (s->hash == hash && strcmp(kitNodes[s->node].record->key, key) == 0))
+            return s;
     }
+}
+
+// The first empty place for a key that is not in the index yet.
+static KitKeySlot *kitEmptySlot(unsigned hash) {
+    unsigned mask = (unsigned)kitKeyCapacity - 1;
+    unsigned i = hash & mask;
+    while (kitKeys[i].node) i = (i + 1) & mask;
+    return &kitKeys[i];
 }
 
 static void kitGrowKeys(void) {
@@ -96,14 +109,14 @@ static void kitGrowKeys(void) {
     kitKeyCapacity = oldCapacity ? oldCapacity * 2 : 64;
     kitKeys = (KitKeySlot *)nivoCalloc((size_t)kitKeyCapacity, sizeof(KitKeySlot));
     for (int i = 0; i < oldCapacity; i++)
-        if (old[i].record) *kitKeySlot(old[i].record->key, old[i].hash) = old[i];
+        if (old[i].node) *kitEmptySlot(old[i].hash) = old[i];
     free(old);
 }
 
 static const KitKeySlot *kitFindKey(const char *key) {
     if (!kitKeyCount) return nullptr;
     const KitKeySlot *s = kitKeySlot(key, kitHash(key));
-    return s->record ? s : nullptr;
+    return s->node ? s : nullptr;
 }
 
 static void kitResetIndex(void) {
@@ -267,36 +280,28 @@ static int kitNodeFull(const KitNode *n) {
     return n->children > 0 && n->children == n->record->declaredCount;
 }
 
-// The vertex a parent key leads to, or 0: "root" names the root, whatever
-// its key, and the climb stops at any record placed under it.
-static int kitParentVertex(const KitRecord *record) {
-    if (strcmp(record->parentKey, "root") == 0) return 0;
-    const KitKeySlot *s = kitFindKey(record->parentKey);
-    return s ? s->vertex : 0;
-}
-
 // A climb that reaches the key of node n stops there when the record is not
-// full, sits at the top, or names a parent that is not there.
+// full or sits at the top.
 static int kitStopsClimb(int n) {
-    return !kitNodeFull(&kitNodes[n]) || !kitParentVertex(kitNodes[n].record);
+    return !kitNodeFull(&kitNodes[n]) || !kitNodes[n].parentVertex;
 }
 
 // Gives vertex x the record of node n: its mark and its parent.
 static void kitAttachVertex(int x, int n) {
     kitVertices[x].node = n;
+    kitNodes[n].vertex = x;
     kitSetMark(x, kitStopsClimb(n));
-    int parent = kitParentVertex(kitNodes[n].record);
-    if (parent) kitLink(x, parent);
+    if (kitNodes[n].parentVertex) kitLink(x, kitNodes[n].parentVertex);
 }
 
 // After node n took a child: its key's mark, if the key finds it.
 static void kitRefreshMark(int n) {
-    const KitKeySlot *s = kitFindKey(kitNodes[n].record->key);
-    if (s && s->node == n) kitSetMark(s->vertex, kitStopsClimb(n));
+    if (kitNodes[n].vertex) kitSetMark(kitNodes[n].vertex, kitStopsClimb(n));
 }
 
-// Appends a record to the children of node parent and indexes its key.
-static int kitAddNode(KitRecord *record, int parent) {
+// Appends a record to the children of node parent and indexes its key,
+// whose hash is given.
+static int kitAddNode(KitRecord *record, int parent, unsigned hash) {
     if (kitNodeCount == kitNodeCapacity) {
         kitNodeCapacity = kitNodeCapacity ? kitNodeCapacity * 2 : 256;
         kitNodes = (KitNode *)nivoRealloc(kitNodes, sizeof(KitNode) * (size_t)kitNodeCapacity);
@@ -322,21 +327,25 @@ static int kitAddNode(KitRecord *record, int parent) {
     p->lastChild = record;
 
     if (2 * (kitKeyCount + 1) > kitKeyCapacity) kitGrowKeys();
-    unsigned hash = kitHash(record->key);
     KitKeySlot *s = kitKeySlot(record->key, hash);
-    int moved = 0;
-    if (!s->record) {
+    int vertex = 0; // the key's vertex, when the key now finds this record
+    if (!s->node) {
         kitKeyCount++;
-        *s = KitKeySlot{record, n, kitClimbForest ? kitNewVertex() : 0, hash};
-        moved = 1;
+        *s = KitKeySlot{hash, n};
+        if (kitClimbForest) vertex = kitNewVertex();
     } else if (kitWalksBefore(n, s->node)) {
-        s->record = record;
+        if (kitClimbForest) {
+            vertex = kitNodes[s->node].vertex;
+            kitNodes[s->node].vertex = 0;
+            kitCut(vertex);
+        }
         s->node = n;
-        moved = 1;
-        if (kitClimbForest) kitCut(s->vertex);
     }
     if (kitClimbForest) {
-        if (moved) kitAttachVertex(s->vertex, n);
+        // The record went under the one its parent key finds.
+        if (parent > 0 && strcmp(record->parentKey, "root") != 0)
+            kitNodes[n].parentVertex = kitNodes[parent].vertex;
+        if (vertex) kitAttachVertex(vertex, n);
         if (parent > 0) kitRefreshMark(parent);
     }
     return n;
@@ -350,11 +359,9 @@ static int kitAddNode(KitRecord *record, int parent) {
 // climb holds for trees put together by other means than this reader.
 static int kitClimb(int p) {
     if (kitClimbForest) {
-        const KitRecord *record = kitNodes[p].record;
-        if (strcmp(record->parentKey, "root") == 0) return kitFindNode("root");
-        const KitKeySlot *s = kitFindKey(record->parentKey);
-        if (!s) return -1;
-        int x = kitNearestMarked(s->vertex);
+        int above = kitNodes[p].parentVertex;
+        if (!above) return kitFindNode("root");
+        int x = kitNearestMarked(above);
         return x ? kitVertices[x].node : -1;
     }
     int up = -1;
@@ -375,10 +382,10 @@ static void kitIndexTree(KitRecord *root) {
     kitResetIndex();
     kitIndexRoot = root;
     kitClimbForest = !root->firstChild && !root->nextSibling;
-    kitAddNode(nullptr, -1);
+    kitAddNode(nullptr, -1, 0);
     int parent = 0;
     for (KitRecord *r = root; r;) {
-        int n = kitAddNode(r, parent);
+        int n = kitAddNode(r, parent, kitHash(r->key));
         if (r->firstChild) {
             parent = n;
             r = r->firstChild;
@@ -396,7 +403,7 @@ int appKitIndexLongestProbe(void) {
     unsigned mask = (unsigned)kitKeyCapacity - 1;
     int longest = 0;
     for (int i = 0; i < kitKeyCapacity; i++) {
-        if (!kitKeys[i].record) continue;
+        if (!kitKeys[i].node) continue;
         int probes = (int)(((unsigned)i - kitKeys[i].hash) & mask) + 1;
         if (probes > longest) longest = probes;
     }
@@ -412,6 +419,21 @@ void appStartDatabase(void) {
 static int endsInBrace(const char *s) {
     size_t n = strlen(s);
     return n > 0 && s[n - 1] == '}';
+}
+
+// A record and its three texts in one block, which appFreeRecords frees.
+static KitRecord *kitNewRecord(const char *name, size_t nameLength, const char *key) {
+    size_t keyLength = strlen(key), parentLength = strlen(appParentKey);
+    char *block = (char *)nivoMalloc(sizeof(KitRecord) + nameLength + keyLength + parentLength + 3);
+    KitRecord *r = (KitRecord *)block;
+    memset(r, 0, sizeof *r);
+    char *text = block + sizeof(KitRecord);
+    r->name = (char *)memcpy(text, name, nameLength + 1);
+    text += nameLength + 1;
+    r->key = (char *)memcpy(text, key, keyLength + 1);
+    text += keyLength + 1;
+    r->parentKey = (char *)memcpy(text, appParentKey, parentLength + 1);
+    return r;
 }
 
 void appDatabaseLine(void *user) {
@@ -430,32 +452,36 @@ void appDatabaseLine(void *user) {
     if (last + 1 >= count) return;
     const char *key = tokString(last + 1);
     if (strlen(key) > KIT_TEXT_MAX) return; // a cut key would name another part's files
+    // A large kit's index is read at places all over it: the key's place is
+    // fetched while the record is made.
+    unsigned hash = kitHash(key);
+    if (kitKeyCapacity) __builtin_prefetch(&kitKeys[hash & (unsigned)(kitKeyCapacity - 1)]);
 
     // The whole name first (a line holds at most 1,023 characters), then the
     // closing brace goes and the name is cut to its longest.
     char full[2 * TOK_LINE_SIZE];
-    nivoStrCopyN(tokString(1) + 1, full, sizeof full);
+    size_t length = strlen(tokString(1) + 1);
+    memcpy(full, tokString(1) + 1, length);
     for (int i = 2; i <= last; i++) {
-        size_t n = strlen(full);
-        snprintf(full + n, sizeof full - n, " %s", tokString(i));
+        size_t n = strlen(tokString(i));
+        full[length++] = ' ';
+        memcpy(full + length, tokString(i), n);
+        length += n;
     }
-    full[strlen(full) - 1] = 0;
-    char name[KIT_TEXT_MAX + 1];
-    nivoStrCopyN(full, name, sizeof name);
+    full[length - 1] = 0;
+    size_t nameLength = length - 1 > KIT_TEXT_MAX ? KIT_TEXT_MAX : length - 1;
+    full[nameLength] = 0;
 
-    KitRecord *r = (KitRecord *)nivoCalloc(1, sizeof(KitRecord));
-    r->name = nivoStrDup(name);
-    r->key = nivoStrDup(key);
-    r->parentKey = nivoStrDup(appParentKey);
+    KitRecord *r = kitNewRecord(full, nameLength, key);
     r->declaredCount = tokInt(last + 14);
 
     if (!a->root) {
         a->root = r;
-        kitIndexTree(r);
+        kitIndexTree(r); // hashes the key itself
     } else {
         if (kitIndexRoot != a->root) kitIndexTree(a->root);
         int p = kitFindNode(appParentKey);
-        if (p >= 0) kitAddNode(r, p);
+        if (p >= 0) kitAddNode(r, p, hash);
         // A record that declares records of its own is the parent of the
         // next line whatever the climb would find, so it need not climb.
         if (p >= 0 && r->declaredCount < 1 && kitNodeFull(&kitNodes[p])) {
@@ -521,12 +547,7 @@ void appFreeRecords(KitRecord *first) {
     // The index may describe these records; it is made again when needed.
     if (first) kitResetIndex();
     KitWalk w;
-    for (KitRecord *r = appWalkStart(&w, first, 0); r; r = appWalkNext(&w)) {
-        free(r->name);
-        free(r->key);
-        free(r->parentKey);
-        free(r);
-    }
+    for (KitRecord *r = appWalkStart(&w, first, 0); r; r = appWalkNext(&w)) free(r);
 }
 
 int appIsRecordFull(const KitRecord *record) {
@@ -540,7 +561,7 @@ KitRecord *appFindRecordFrom(KitRecord *record, const char *key) {
     if (!key || !record) return nullptr;
     if (record == kitIndexRoot) {
         const KitKeySlot *s = kitFindKey(key);
-        return s ? s->record : nullptr;
+        return s ? kitNodes[s->node].record : nullptr;
     }
     KitWalk w;
     for (KitRecord *r = appWalkStart(&w, record, 0); r; r = appWalkNext(&w)) {
