@@ -1,7 +1,8 @@
 // Layer passes: the deferral of transparent layers, face culling and polygon
 // modes, the untextured base pass, one pass per image slot, the mirrored copy
 // and the line strips; and the binding of an image's texture, uploaded the
-// first time a pass needs it.
+// first time a pass needs it, one texture for all the slots that show the
+// same cached pixels as they are.
 #include "render/render.h"
 #include "render/render_local.h"
 
@@ -10,6 +11,9 @@
 
 #include <GL/gl.h>
 #include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #define MDL_MAX_DISPLACE 5
 
@@ -191,14 +195,103 @@ static void uploadCube(GLuint name, const ImageData *picture) {
 }
 
 // A normal map's main picture holds 4 bytes a pixel in its rgb block.
+static GLenum format2D(const Image *image, const ImageData *picture, int isMain) {
+    return picture->rgba || (isMain && image->kind == IMAGE_NORMAL) ? GL_RGBA : GL_RGB;
+}
+
 static void upload2D(GLuint name, const Image *image, const ImageData *picture, int isMain) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     const unsigned char *pixels = picture->rgba ? picture->rgba : picture->rgb;
-    GLenum format = picture->rgba || (isMain && image->kind == IMAGE_NORMAL) ? GL_RGBA : GL_RGB;
+    GLenum format = format2D(image, picture, isMain);
     glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, picture->width, picture->height, 0, format,
                  GL_UNSIGNED_BYTE, pixels);
+}
+
+// ---- shared textures ---------------------------------------------------------
+
+// The picture that texture-name entry j of a slot shows.
+static const ImageData *namedPicture(const Image *image, int j) {
+    return j == 1 ? &image->mirror : &image->main;
+}
+
+// The key under which a picture's texture is shared, in key (64 bytes); 0
+// when the picture has pixels of its own to show and so a texture of its own.
+// The cache's pixels stay where they are while any slot holds them, and
+// every holder of the texture holds them, so their address names them; the
+// size and format complete what goes up. The filters are set at every bind
+// and the rest of the texture's state is never changed, so slots of kinds
+// that filter differently still show the same texels.
+static int shareKey(const Image *image, int j, char *key) {
+    const ImageData *picture = namedPicture(image, j);
+    if (image->kind == IMAGE_CUBEMAP || picture->rgba || !picture->rgb) return 0;
+    snprintf(key, 64, "%llx %d %d %u", (unsigned long long)(uintptr_t)picture->rgb, picture->width,
+             picture->height, (unsigned)format2D(image, picture, j == 0));
+    return 1;
+}
+
+static Table *sharedTable(Renderer *r) {
+    // A renderer record set up without mdlInit gets its table on first use.
+    if (!r->sharedTextures.elementSize)
+        nivoTableInit(&r->sharedTextures, sizeof(SharedTexture), TABLE_NAME_KEY);
+    return &r->sharedTextures;
+}
+
+// Gives back texture-name entry j of a slot and clears it.
+static void releaseName(Renderer *r, Image *image, GLuint *names, int j) {
+    if (!names[j]) return;
+    char key[64];
+    SharedTexture *shared =
+        shareKey(image, j, key) ? (SharedTexture *)nivoTableFind(sharedTable(r), key) : nullptr;
+    if (shared && shared->name == names[j]) {
+        if (--shared->users == 0) {
+            glDeleteTextures(1, &names[j]);
+            nivoTableRemove(&r->sharedTextures, key);
+        }
+    } else {
+        glDeleteTextures(1, &names[j]);
+    }
+    names[j] = 0;
+}
+
+void mdlReleaseImageTextures(Renderer *renderer, Image *image) {
+    if (!renderer || !image || image->textureNames == MDL_NO_TEXTURES) return;
+    GLuint *names = (GLuint *)image->textureNames;
+    if (names) {
+        for (int i = 0; i < MDL_TEXTURE_NAMES; i++) releaseName(renderer, image, names, i);
+        free(names);
+    }
+    image->textureNames = MDL_NO_TEXTURES;
+}
+
+// Fills texture-name entry j of a 2-D picture: with the shared texture of its
+// pixels when one exists, else with a texture of its own, uploaded, which
+// later slots of the same pixels share when it may be shared. Returns 1 when
+// it uploaded.
+static int fill2D(Renderer *r, Image *image, GLuint *names, int j) {
+    // Entry j is written anew: a texture it shares must not be written over.
+    releaseName(r, image, names, j);
+    char key[64];
+    int shareable = shareKey(image, j, key);
+    SharedTexture *shared =
+        shareable ? (SharedTexture *)nivoTableFind(sharedTable(r), key) : nullptr;
+    if (shared) {
+        shared->users++;
+        names[j] = shared->name;
+        glBindTexture(GL_TEXTURE_2D, names[j]);
+        return 0;
+    }
+    glGenTextures(1, &names[j]);
+    upload2D(names[j], image, namedPicture(image, j), j == 0);
+    if (shareable) {
+        shared = (SharedTexture *)nivoTableAdd(sharedTable(r), key);
+        if (shared) {
+            shared->name = names[j];
+            shared->users = 1;
+        }
+    }
+    return 1;
 }
 
 int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) {
@@ -236,13 +329,15 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
             untextured();
             return 0;
         }
-        if (names[j] == 0) glGenTextures(1, &names[j]);
-        if (cube)
+        int uploaded = 1;
+        if (cube) {
+            if (names[j] == 0) glGenTextures(1, &names[j]);
             uploadCube(names[j], picture);
-        else
-            upload2D(names[j], image, picture, j == 0);
+        } else {
+            uploaded = fill2D(r, image, names, j);
+        }
         image->dirty = 0;
-        r->frameUploads++;
+        r->frameUploads += uploaded;
     } else {
         glBindTexture(target, names[j]);
     }

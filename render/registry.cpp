@@ -46,6 +46,7 @@ void mdlInit(Renderer *renderer) {
     nivoTableInit(&renderer->transparentItems, sizeof(TransparentItem), TABLE_PLAIN);
     nivoTableInit(&renderer->instances, sizeof(ModelInstance), TABLE_INT_KEY);
     nivoTableInit(&renderer->childInstances, sizeof(ChildInstance), TABLE_INT_KEY);
+    nivoTableInit(&renderer->sharedTextures, sizeof(SharedTexture), TABLE_NAME_KEY);
     mdlClearSelection(renderer);
     renderer->pointColor[0] = 1.0f;
     renderer->pointColor[1] = 1.0f;
@@ -77,6 +78,8 @@ void mdlShutdown(Renderer *renderer) {
     nivoTableFree(&renderer->instances);
     nivoTableFree(&renderer->childInstances);
     nivoTableFree(&renderer->transparentItems);
+    // Closing every model gave every shared texture back to its last user.
+    nivoTableFree(&renderer->sharedTextures);
     free(renderer->arrayPositions);
     free(renderer->arrayColors);
     free(renderer->arrayNormals);
@@ -147,24 +150,13 @@ int mdlCloseAll(Renderer *renderer) {
     return 1;
 }
 
-static void releaseTextures(Image *image) {
-    if (image->textureNames == MDL_NO_TEXTURES) return;
-    GLuint *names = (GLuint *)image->textureNames;
-    if (names) {
-        for (int i = 0; i < MDL_TEXTURE_NAMES; i++)
-            if (names[i]) glDeleteTextures(1, &names[i]);
-        free(names);
-    }
-    image->textureNames = MDL_NO_TEXTURES;
-}
-
 int mdlReleaseModel(Renderer *renderer, Model *model) {
     if (!renderer || !model) return 0;
     for (Layer *layer = (Layer *)nivoTableFirst(&model->layers, nullptr); layer;
          layer = (Layer *)nivoTableNext(&model->layers, nullptr)) {
         for (Image *image = (Image *)nivoTableFirst(&layer->images, nullptr); image;
              image = (Image *)nivoTableNext(&layer->images, nullptr))
-            releaseTextures(image);
+            mdlReleaseImageTextures(renderer, image);
     }
     for (ChildLink *link = (ChildLink *)nivoTableFirst(&model->children, nullptr); link;
          link = (ChildLink *)nivoTableNext(&model->children, nullptr)) {

@@ -113,6 +113,9 @@ typedef struct Renderer {
     float *cameraMatrix;
     int frameTriangles;
     int frameUploads;
+    // textures: one OpenGL texture for every plain picture (cached pixels
+    // shown as they are) however many image slots show it, with its users
+    Table sharedTextures; // SharedTexture, name key = the pixels and their format
     // scene
     float sceneSize;
     float pointColor[4];

@@ -1,8 +1,9 @@
 // render_local: what the renderer's own source files share and its interface
 // leaves out: how a pass's image takes its texture coordinates, appending a
 // vertex outside a build frame, the check for glMultiDrawArrays, the colour
-// and normal look-ups for a layer in hand, and the view of the matrices that
-// the strips of a reflecting pass share.
+// and normal look-ups for a layer in hand, the view of the matrices that
+// the strips of a reflecting pass share, and the textures that image slots
+// share.
 // Needs: render/render (with core/matrix and the model records).
 #pragma once
 
@@ -37,6 +38,19 @@ void mdlReadReflectView(ReflectView *view, int cube);
 // mdlComputeReflectCoords under a view read for the whole pass: the same
 // refusals and message, the same coordinates.
 int mdlFillReflectCoords(Renderer *renderer, const ReflectView *view, int first, int count);
+
+// One texture that several image slots show: slots whose picture is the
+// image cache's pixels as they are (no keyed or merged copy of their own, no
+// turned cube faces) hold the same name, uploaded once.
+typedef struct SharedTexture {
+    unsigned int name; // the OpenGL texture name
+    int users;         // texture-name entries of image slots that hold it
+} SharedTexture;
+
+// Gives back the texture names of an image slot: a shared texture loses one
+// user and is deleted with its last, a slot's own texture is deleted; the
+// block is freed and the slot holds none again.
+void mdlReleaseImageTextures(Renderer *renderer, Image *image);
 
 // Records in multiDraw whether the current context offers glMultiDrawArrays
 // (OpenGL 1.4); without a context it stays as it was.
