@@ -83,6 +83,10 @@ int fileRead(int handle, void *buffer, int itemSize, int itemCount) {
     return (int)fread(buffer, (size_t)itemSize, (size_t)itemCount, s->stream);
 }
 
+int fileReadBlock(int handle, void *buffer, int size) {
+    return fileRead(handle, buffer, 1, size);
+}
+
 int fileWrite(int handle, const void *buffer, int itemSize, int itemCount) {
     FileSlot *s = fileSlot(handle);
     if (!s || !buffer || itemSize <= 0 || itemCount <= 0) return 0;
@@ -98,13 +102,16 @@ char *fileReadLine(char *buffer, int size, int handle) {
     FileSlot *s = fileSlot(handle);
     if (!s || !buffer || size < 1) return nullptr;
     if (!fgets(buffer, size, s->stream)) return nullptr;
-    fileTrimLineEnd(buffer);
+    // fgets tells no length: a NUL read from the file ends the line as the
+    // terminator does.
+    fileTrimLineEnd(buffer, (int)strlen(buffer));
     return buffer;
 }
 
-void fileTrimLineEnd(char *line) {
-    size_t n = strlen(line);
-    for (size_t i = 0; i <= n && (unsigned char)line[n - i] < 32; i++) line[n - i] = 0;
+int fileTrimLineEnd(char *line, int length) {
+    while (length > 0 && (unsigned char)line[length - 1] < 32) length--;
+    line[length] = 0;
+    return length;
 }
 
 int fileClose(int handle) {

@@ -23,14 +23,19 @@ FileSlot *fileSlot(int handle);
 // or a device counts as missing. A failure leaves its reason in errno.
 int fileOpen(const char *path, const char *mode);
 int fileRead(int handle, void *buffer, int itemSize, int itemCount);
+// Up to size bytes of the file; the number read, fewer only at the end of the
+// file or on a read error, 0 for a bad handle.
+int fileReadBlock(int handle, void *buffer, int size);
 int fileWrite(int handle, const void *buffer, int itemSize, int itemCount);
 int fileAtEnd(int handle);
 // One line of at most size - 1 characters, trailing control characters
 // (line feed, carriage return, tabs) removed; null at the end of the file.
 char *fileReadLine(char *buffer, int size, int handle);
-// Clears the line's trailing control characters in place, as fileReadLine
-// does; bytes of 128 and above are text.
-void fileTrimLineEnd(char *line);
+// Ends a line of length bytes (none of them NUL) before its trailing control
+// characters, as fileReadLine does: a terminator goes at the new end, so
+// line[length] must be writable when the line ends in none. Bytes of 128 and
+// above are text. Returns the new length.
+int fileTrimLineEnd(char *line, int length);
 int fileClose(int handle);
 // Number of files open through the slots.
 int fileOpenFiles(void);

@@ -57,55 +57,56 @@ static void setValuesSlowly(TokenReader *r, int i) {
     }
 }
 
-// Kind and value of a token. A plain number (a '-' first, then at most 19
-// digits with at most one '.' among them) is read here with the very result
-// strtol or strtod gives; anything else goes to them.
-static void setValues(TokenReader *r, int i) {
-    const char *s = r->text[i];
+// What a scan finds at the start of a token: a '-' or not, then the digits
+// and at most one '.' among them, up to the first other character (stop).
+typedef struct TokNumber {
+    int negative, digits;
+    uint64_t mantissa;
+    const char *point, *stop;
+} TokNumber;
+
+static inline void tokScanNumber(const char *s, TokNumber *n) {
     int negative = *s == '-';
     const char *p = s + negative, *point = nullptr;
     uint64_t mantissa = 0;
-    int digits = 0;
-    for (;; p++) {
-        unsigned d = (unsigned)(unsigned char)*p - '0';
-        if (d <= 9) {
-            mantissa = mantissa * 10 + d;
-            digits++;
-        } else if (*p == '.' && !point) {
-            point = p;
-        } else {
-            break;
-        }
+    unsigned d;
+    while ((d = (unsigned)(unsigned char)*p - '0') <= 9) mantissa = mantissa * 10 + d, p++;
+    if (*p == '.') {
+        point = p++;
+        while ((d = (unsigned)(unsigned char)*p - '0') <= 9) mantissa = mantissa * 10 + d, p++;
     }
-    if (*p || digits < 1 || digits > 19) {
-        setValuesSlowly(r, i);
-        return;
-    }
-    if (!point) {
-        if (digits > 18) {
-            setValuesSlowly(r, i);
-            return;
-        }
-        long long v = negative ? -(long long)mantissa : (long long)mantissa;
+    n->negative = negative;
+    n->digits = (int)(p - s) - negative - (point != nullptr);
+    n->mantissa = mantissa;
+    n->point = point;
+    n->stop = p;
+}
+
+// Kind and value of token i from the scan of the whole token: a plain number
+// of at most 19 digits is read here with the very result strtol or strtod
+// gives; 0 leaves the token to them.
+static int setPlainNumber(TokenReader *r, int i, const TokNumber *n) {
+    if (n->digits < 1 || n->digits > 19) return 0;
+    if (!n->point) {
+        if (n->digits > 18) return 0;
+        long long v = n->negative ? -(long long)n->mantissa : (long long)n->mantissa;
         r->kind[i] = TOKEN_INT;
         r->intValue[i] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
         r->floatValue[i] = (float)r->intValue[i];
-        return;
+        return 1;
     }
     // Both the mantissa and the power of ten are exact doubles, so the one
     // rounding of the division gives the nearest double, as strtod does.
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    int fraction = (int)(p - point - 1);
-    if (mantissa > (1ull << 53) || fraction > 22) {
-        setValuesSlowly(r, i);
-        return;
-    }
-    double v = (double)mantissa / powers[fraction];
+    int fraction = (int)(n->stop - n->point - 1);
+    if (n->mantissa > (1ull << 53) || fraction > 22) return 0;
+    double v = (double)n->mantissa / powers[fraction];
     r->kind[i] = TOKEN_FLOAT;
     r->intValue[i] = 0;
-    r->floatValue[i] = (float)(negative ? -v : v);
+    r->floatValue[i] = (float)(n->negative ? -v : v);
+    return 1;
 }
 
 static int isComment(const TokenReader *r, char c) {
@@ -114,9 +115,11 @@ static int isComment(const TokenReader *r, char c) {
     return 0;
 }
 
-// Tokens are cut in place: each gets a terminator where it ends (on the blank
-// or the closing quote behind it), so no token is copied.
-char *tokExtract(char **cursor) {
+// Takes the token at the cursor as tokExtract does, and the scan for a
+// number at its start: the token is a plain number when the scan stops at
+// its terminator. An unquoted token is scanned on the way, so a number is
+// read in the same pass that finds its end.
+static char *tokTake(char **cursor, TokNumber *number) {
     char *p = *cursor;
     while (isBlank(*p)) p++;
     if (!*p) {
@@ -124,11 +127,14 @@ char *tokExtract(char **cursor) {
         return nullptr;
     }
     char *start, *end;
-    if (*p == '"') {
+    int quoted = *p == '"';
+    if (quoted) {
         start = ++p;
         while (*p && *p != '"') p++;
     } else {
         start = p;
+        tokScanNumber(p, number);
+        p = (char *)number->stop;
         while (!tokEnds[(unsigned char)*p]) p++;
     }
     end = p;
@@ -136,63 +142,100 @@ char *tokExtract(char **cursor) {
     *cursor = p;
     size_t n = (size_t)(end - start);
     if (n == 0) return nullptr; // "" ends the line's tokens
+    // A token cut to 255 characters is never a plain number: its scan counts
+    // more than 19 digits or stops short of its end.
     if (n > TOK_TOKEN_SIZE - 1) n = TOK_TOKEN_SIZE - 1;
     start[n] = 0;
+    if (quoted) tokScanNumber(start, number);
     return start;
+}
+
+// Tokens are cut in place: each gets a terminator where it ends (on the blank
+// or the closing quote behind it), so no token is copied.
+char *tokExtract(char **cursor) {
+    TokNumber number;
+    return tokTake(cursor, &number);
 }
 
 static int tokSplitLine(TokenReader *r, char *line) {
     r->count = 0;
     if (!line[0] || isComment(r, line[0])) return 0;
     char *cursor = line, *token;
-    while (r->count < TOK_MAX_TOKENS && (token = tokExtract(&cursor)) != nullptr) {
-        r->text[r->count] = token;
-        setValues(r, r->count);
-        r->count++;
+    TokNumber number = {};
+    while (r->count < TOK_MAX_TOKENS && (token = tokTake(&cursor, &number)) != nullptr) {
+        int i = r->count++;
+        r->text[i] = token;
+        if (*number.stop || !setPlainNumber(r, i, &number)) setValuesSlowly(r, i);
     }
     return r->count;
 }
 
-// The next physical line as fileReadLine gives it (at most lineSize - 1
-// bytes, through the line feed, then trailing control characters cleared),
-// cut from the block instead of a call into stdio for every line; 0 at the
-// end of the file.
-static int tokReadLine(TokenReader *r) {
-    FileSlot *slot = fileSlot(r->fileHandle);
-    if (!slot) return 0;
-    int n = 0, room = r->lineSize - 1;
-    while (n < room) {
-        if (r->blockPos == r->blockUsed) {
-            r->blockUsed = (int)fread(r->block, 1, sizeof r->block, slot->stream);
-            r->blockPos = 0;
-            if (r->blockUsed <= 0) {
-                r->blockUsed = 0;
-                break;
-            }
+// Finds the first NUL from the reading position on; one pass over each
+// block instead of one search per line, as a NUL is rare in a text file.
+static void tokFindNul(TokenReader *r) {
+    const char *start = r->block + r->blockPos;
+    const char *nul = (const char *)memchr(start, 0, (size_t)(r->blockUsed - r->blockPos));
+    r->blockNul = nul ? (int)(nul - r->block) : r->blockUsed;
+}
+
+// Moves the bytes not yet taken to the front of the block and reads more
+// behind them, until the file has no more.
+static void tokRefill(TokenReader *r) {
+    int kept = r->blockUsed - r->blockPos;
+    memmove(r->block, r->block + r->blockPos, (size_t)kept);
+    r->blockPos = 0;
+    r->blockUsed = kept;
+    int got = fileReadBlock(r->fileHandle, r->block + kept, (int)sizeof r->block - kept);
+    if (got <= 0)
+        r->atEnd = 1;
+    else
+        r->blockUsed += got;
+    tokFindNul(r);
+}
+
+// Takes the next n bytes of the block as a line whose text is at text (the
+// block itself, or a copy): ends it at its first NUL, or at its end, and
+// clears the trailing control characters before that end, as fileReadLine
+// does.
+static char *tokTakePiece(TokenReader *r, char *text, int n) {
+    int length = r->blockNul < r->blockPos + n ? r->blockNul - r->blockPos : n;
+    r->blockPos += n;
+    if (r->blockNul < r->blockPos) tokFindNul(r);
+    fileTrimLineEnd(text, length);
+    return text;
+}
+
+// The next physical line as fileReadLine gives it: at most lineSize - 1
+// bytes, through the line feed, then trailing control characters cleared;
+// null at the end of the file. A line that ends in its feed is split where
+// it lies in the block (its feed makes room for the terminator); a piece
+// without one (an overlong line, a last line without a feed) is copied out,
+// since its terminator would fall on the next piece's first byte.
+static char *tokReadLine(TokenReader *r) {
+    int room = r->lineSize - 1;
+    for (;;) {
+        char *start = r->block + r->blockPos;
+        int held = r->blockUsed - r->blockPos;
+        int look = held < room ? held : room;
+        const char *feed = (const char *)memchr(start, '\n', (size_t)look);
+        if (feed) return tokTakePiece(r, start, (int)(feed - start) + 1);
+        if (held < room && !r->atEnd) {
+            tokRefill(r);
+            continue;
         }
-        const char *start = r->block + r->blockPos;
-        int take = r->blockUsed - r->blockPos;
-        if (take > room - n) take = room - n;
-        const char *feed = (const char *)memchr(start, '\n', (size_t)take);
-        if (feed) take = (int)(feed - start) + 1;
-        memcpy(r->line + n, start, (size_t)take);
-        n += take;
-        r->blockPos += take;
-        if (feed) break;
+        if (look == 0) return nullptr;
+        memcpy(r->line, start, (size_t)look);
+        return tokTakePiece(r, r->line, look);
     }
-    if (n == 0) return 0;
-    r->line[n] = 0;
-    fileTrimLineEnd(r->line);
-    return 1;
 }
 
 // Reads physical lines until one has tokens; 0 when the file has no more.
 static int tokNextLine(TokenReader *r) {
-    r->line[0] = 0;
     for (;;) {
-        if (!tokReadLine(r)) return 0;
+        char *line = tokReadLine(r);
+        if (!line) return 0;
         r->lineNumber++;
-        if (tokSplitLine(r, r->line) > 0) return 1;
+        if (tokSplitLine(r, line) > 0) return 1;
     }
 }
 
@@ -215,7 +258,7 @@ int tokParseFile(const char *path, const char *commentChars, int commentCount,
     r->aborted = 0;
     r->commentChars = commentChars;
     r->commentCount = commentCount < 0 ? 0 : commentCount;
-    r->blockUsed = r->blockPos = 0;
+    r->blockUsed = r->blockPos = r->blockNul = r->atEnd = 0;
     tokCurrent = r;
     while (!r->aborted && tokNextLine(r)) {
         handler(user);
@@ -248,11 +291,13 @@ int tokIsInt(int i) {
 int tokIsFloat(int i) {
     return valid(i) && tokCurrent->kind[i] == TOKEN_FLOAT;
 }
+// Every kind of token has both values set: a float token's integer value
+// and a string's values are 0.
 int tokInt(int i) {
-    return tokIsInt(i) ? tokCurrent->intValue[i] : 0;
+    return valid(i) ? tokCurrent->intValue[i] : 0;
 }
 float tokFloat(int i) {
-    return tokIsInt(i) || tokIsFloat(i) ? tokCurrent->floatValue[i] : 0.0f;
+    return valid(i) ? tokCurrent->floatValue[i] : 0.0f;
 }
 const char *tokString(int i) {
     return valid(i) ? tokCurrent->text[i] : nullptr;

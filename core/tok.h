@@ -12,7 +12,7 @@
 #define TOK_LINE_SIZE  1024
 #define TOK_MAX_TOKENS 256
 #define TOK_TOKEN_SIZE 256
-#define TOK_BLOCK_SIZE 16384
+#define TOK_BLOCK_SIZE 65536
 
 enum TokenKind { TOKEN_INT = 1, TOKEN_FLOAT = 2, TOKEN_STRING = 3 };
 
@@ -23,16 +23,20 @@ typedef struct TokenReader {
     int lineNumber;
     int lineSize;
     int count;
-    const char *text[TOK_MAX_TOKENS]; // cut in place out of line
+    const char *text[TOK_MAX_TOKENS]; // cut in place out of the block or line
     int kind[TOK_MAX_TOKENS];
     int intValue[TOK_MAX_TOKENS];
     float floatValue[TOK_MAX_TOKENS];
     int aborted;
     const char *commentChars;
     int commentCount;
-    // The file is read a block at a time and cut into lines as fgets would.
+    // The file is read a block at a time and cut into lines as fgets would;
+    // tokens are cut in place in the block (line holds only the pieces that
+    // end without a line feed).
     char block[TOK_BLOCK_SIZE];
     int blockUsed, blockPos;
+    int blockNul; // the first NUL from blockPos on; blockUsed when none
+    int atEnd;    // the file has given its last byte
 } TokenReader;
 
 typedef void (*TokenLineHandler)(void *user);

@@ -110,8 +110,26 @@ int mdlStorePoint(Model *model, int number, float x, float y, float z) {
     return 1;
 }
 
+// A named layer (a non-empty name) that is missing: 1, with the lookup's
+// message. Otherwise 0, and *layer is the layer or null for the model.
+static int mdlMissingLayer(Model *model, const char *layerName, Layer **layer) {
+    *layer = nullptr;
+    if (!layerName || !layerName[0]) return 0;
+    *layer = mdlFindLayer(model, layerName);
+    return *layer == nullptr;
+}
+
 int mdlStoreColor(Model *model, const char *layerName, int number, float r, float g, float b,
                   float a) {
+    Layer *layer = nullptr;
+    // The point is checked first: its message comes before the layer's.
+    if (model && number >= 1 && mdlFindPoint(model, number) &&
+        mdlMissingLayer(model, layerName, &layer))
+        return 0;
+    return mdlStoreColorIn(model, layer, number, r, g, b, a);
+}
+
+int mdlStoreColorIn(Model *model, Layer *layer, int number, float r, float g, float b, float a) {
     if (!model || number < 1) return 0;
     if (!mdlFindPoint(model, number)) {
         mdlSetError("colour defined for an undefined point");
@@ -119,9 +137,7 @@ int mdlStoreColor(Model *model, const char *layerName, int number, float r, floa
     }
     int translucent = !(a >= 1.0f);
     PointColor *c;
-    if (layerName && layerName[0]) {
-        Layer *layer = mdlFindLayer(model, layerName);
-        if (!layer) return 0;
+    if (layer) {
         c = (PointColor *)nivoTableAdd(&layer->colors, number);
         if (translucent) layer->transparent = 1;
     } else {
@@ -161,12 +177,17 @@ void mdlMarkLayersUsingPoint(Model *model, int number) {
 
 int mdlStoreNormal(Model *model, const char *layerName, int surface, int number, float x, float y,
                    float z) {
+    Layer *layer = nullptr;
+    if (model && number >= 1 && mdlMissingLayer(model, layerName, &layer)) return 0;
+    return mdlStoreNormalIn(model, layer, surface, number, x, y, z);
+}
+
+int mdlStoreNormalIn(Model *model, Layer *layer, int surface, int number, float x, float y,
+                     float z) {
     if (!model || number < 1) return 0;
     if (isnan(x) || isnan(y) || isnan(z)) x = 0.0f, y = 0.0f, z = 1.0f;
     Table *table;
-    if (layerName && layerName[0]) {
-        Layer *layer = mdlFindLayer(model, layerName);
-        if (!layer) return 0;
+    if (layer) {
         table = surface ? &layer->surfaceNormals : &layer->normals;
     } else {
         table = surface ? &model->surfaceNormals : &model->normals;
@@ -192,14 +213,12 @@ typedef struct MdlStripBoxes {
 } MdlStripBoxes;
 
 // Checks a strip and works out the boxes it makes, finding each point once
-// (point lookups are most of the cost of a large load). The layer, or null
-// when the strip is refused.
-static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, const int *pointNumbers,
-                            int code, MdlStripBoxes *boxes) {
-    if (!model || !layerName) return nullptr;
-    Layer *layer = mdlFindLayer(model, layerName);
-    if (!layer) return nullptr;
-    if (count < 1 || count > INT16_MAX || !pointNumbers || code < 0 || code > 4) return nullptr;
+// (point lookups are most of the cost of a large load). 0 when the strip is
+// refused.
+static int mdlCheckStrip(Model *model, Layer *layer, int count, const int *pointNumbers, int code,
+                         MdlStripBoxes *boxes) {
+    if (!model || !layer) return 0;
+    if (count < 1 || count > INT16_MAX || !pointNumbers || code < 0 || code > 4) return 0;
     // The layer's first strip or line strip starts its box.
     int started = nivoTableCount(&layer->strips) + nivoTableCount(&layer->lineStrips) > 0;
     memcpy(boxes->layerMin, layer->boundsMin, sizeof boxes->layerMin);
@@ -209,7 +228,7 @@ static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, cons
     int axis = layer->mirror == 1 ? layer->mirrorAxis : 0;
     for (int i = 0; i < count; i++) {
         Point *p = mdlFindPoint(model, pointNumbers[i]);
-        if (!p) return nullptr;
+        if (!p) return 0;
         float c[3] = {p->x, p->y, p->z};
         if (!started) {
             memcpy(boxes->layerMin, c, sizeof c);
@@ -223,7 +242,7 @@ static Layer *mdlCheckStrip(Model *model, const char *layerName, int count, cons
         if (axis >= AXIS_X && axis <= AXIS_Z) c[axis - 1] = -c[axis - 1];
         mdlWidenBox(boxes->modelMin, boxes->modelMax, c);
     }
-    return layer;
+    return 1;
 }
 
 static int *mdlCopyPoints(int count, const int *pointNumbers) {
@@ -238,11 +257,10 @@ static int *mdlCopyPoints(int count, const int *pointNumbers) {
 // linear in its size; a moved point marks the model, and the load recomputes
 // the boxes once at its end (mdlRefreshLayerBounds).
 template <typename S>
-static int mdlAddStripTo(Model *model, const char *layerName, int count, const int *pointNumbers,
-                         int code, Table Layer::*table) {
+static int mdlAddStripTo(Model *model, Layer *layer, int count, const int *pointNumbers, int code,
+                         Table Layer::*table) {
     MdlStripBoxes boxes;
-    Layer *layer = mdlCheckStrip(model, layerName, count, pointNumbers, code, &boxes);
-    if (!layer) return 0;
+    if (!mdlCheckStrip(model, layer, count, pointNumbers, code, &boxes)) return 0;
     int id = mdlStripSerial++;
     S *s = (S *)nivoTableAdd(&(layer->*table), id);
     memset(s, 0, sizeof *s);
@@ -259,14 +277,26 @@ static int mdlAddStripTo(Model *model, const char *layerName, int count, const i
     return id;
 }
 
+static Layer *mdlFindLayerOrNull(Model *model, const char *layerName) {
+    return model && layerName ? mdlFindLayer(model, layerName) : nullptr;
+}
+
 int mdlAddStrip(Model *model, const char *layerName, int count, const int *pointNumbers, int code) {
-    return mdlAddStripTo<Strip>(model, layerName, count, pointNumbers, code, &Layer::strips);
+    return mdlAddStripIn(model, mdlFindLayerOrNull(model, layerName), count, pointNumbers, code);
+}
+
+int mdlAddStripIn(Model *model, Layer *layer, int count, const int *pointNumbers, int code) {
+    return mdlAddStripTo<Strip>(model, layer, count, pointNumbers, code, &Layer::strips);
 }
 
 int mdlAddLineStrip(Model *model, const char *layerName, int count, const int *pointNumbers,
                     int code) {
-    return mdlAddStripTo<LineStrip>(model, layerName, count, pointNumbers, code,
-                                    &Layer::lineStrips);
+    return mdlAddLineStripIn(model, mdlFindLayerOrNull(model, layerName), count, pointNumbers,
+                             code);
+}
+
+int mdlAddLineStripIn(Model *model, Layer *layer, int count, const int *pointNumbers, int code) {
+    return mdlAddStripTo<LineStrip>(model, layer, count, pointNumbers, code, &Layer::lineStrips);
 }
 
 // ---- texture coordinates -----------------------------------------------------
@@ -278,6 +308,11 @@ int mdlAddUvee(Model *model, const char *layerName, int slot, int number, float 
         mdlSetError("cannot find layer for uvee");
         return 0;
     }
+    return mdlAddUveeIn(model, layer, slot, number, u, v);
+}
+
+int mdlAddUveeIn(Model *model, Layer *layer, int slot, int number, float u, float v) {
+    if (!model || !layer) return 0;
     if (!mdlFindPoint(model, number)) {
         mdlSetError("uvee point not found in model");
         return 0;

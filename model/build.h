@@ -39,3 +39,15 @@ int mdlAddCollideObject(Model *model, const char *name, int shape, float x, floa
                         float sx, float sy, float sz, const float *rotation, float param1,
                         float param2, float param3, int param4);
 void mdlMarkLayersUsingPoint(Model *model, int number);
+
+// The data-line operations for a layer already found, as the grammar keeps
+// its current layer instead of finding it by name on every line: each does
+// what its named form does after the layer lookup. A null layer refuses the
+// strip or coordinate, and means the model's own table for a colour or a
+// normal (as an empty name does).
+int mdlAddStripIn(Model *model, Layer *layer, int count, const int *pointNumbers, int code);
+int mdlAddLineStripIn(Model *model, Layer *layer, int count, const int *pointNumbers, int code);
+int mdlAddUveeIn(Model *model, Layer *layer, int slot, int number, float u, float v);
+int mdlStoreColorIn(Model *model, Layer *layer, int number, float r, float g, float b, float a);
+int mdlStoreNormalIn(Model *model, Layer *layer, int surface, int number, float x, float y,
+                     float z);

@@ -51,6 +51,19 @@ int mdlParseFile(Model *model, const char *path) {
     return ok;
 }
 
+// The current layer, or null while the model has no layer of that name: the
+// line then goes to the named operation, which reports as it always does.
+static Layer *mdlCurrentLayer(ParseState *state) {
+    Table *layers = &state->model->layers;
+    if (!state->layerSlot) {
+        char cut[MDL_NAME_SIZE];
+        int slot = nivoTableIndexOf(layers, mdlFieldName(state->layerName, cut), 0);
+        if (slot < 0) return nullptr;
+        state->layerSlot = slot + 1;
+    }
+    return (Layer *)nivoTableGetAt(layers, state->layerSlot - 1, 0);
+}
+
 // ---- statements --------------------------------------------------------------
 
 int mdlParseImageAxis(int tokenIndex) {
@@ -68,6 +81,7 @@ void mdlParseLayer(ParseState *state) {
         return;
     }
     nivoStrCopyN(tokString(1), state->layerName, sizeof state->layerName);
+    state->layerSlot = 0;
     float r = tokFloat(2), g = tokFloat(3), b = tokFloat(4);
     int singleSided = tokIs("singlesided", 5);
     int mirror = 0, axis = AXIS_X;
@@ -319,7 +333,11 @@ static void mdlParseColor(ParseState *state, int n) {
     for (int i = 0; i < 4; i++) c[i] = mdlColorByte(tokFloat(1 + i));
     if (c[0] > 1.0f || c[1] > 1.0f || c[2] > 1.0f)
         for (int i = 0; i < 4; i++) c[i] *= mdlByteScale;
-    mdlFailUnless(mdlStoreColor(state->model, state->layerName, n, c[0], c[1], c[2], c[3]));
+    Layer *layer = state->layerName[0] ? mdlCurrentLayer(state) : nullptr;
+    if (layer || !state->layerName[0])
+        mdlFailUnless(mdlStoreColorIn(state->model, layer, n, c[0], c[1], c[2], c[3]));
+    else
+        mdlFailUnless(mdlStoreColor(state->model, state->layerName, n, c[0], c[1], c[2], c[3]));
 }
 
 // Reads k point numbers from token first on; 0 when k is out of range.
@@ -361,7 +379,11 @@ static void mdlParseTriangles(ParseState *state, int form) {
         return;
     }
     // A refused strip is left out and the load goes on.
-    mdlAddStrip(state->model, state->layerName, k, points, code);
+    Layer *layer = mdlCurrentLayer(state);
+    if (layer)
+        mdlAddStripIn(state->model, layer, k, points, code);
+    else
+        mdlAddStrip(state->model, state->layerName, k, points, code);
 }
 
 static void mdlParseLines(ParseState *state, int form) {
@@ -379,7 +401,11 @@ static void mdlParseLines(ParseState *state, int form) {
         mdlFail("Bad line definition");
         return;
     }
-    mdlAddLineStrip(state->model, state->layerName, k, points, code);
+    Layer *layer = mdlCurrentLayer(state);
+    if (layer)
+        mdlAddLineStripIn(state->model, layer, k, points, code);
+    else
+        mdlAddLineStrip(state->model, state->layerName, k, points, code);
 }
 
 static void mdlParseUvee(ParseState *state, int n) {
@@ -387,8 +413,12 @@ static void mdlParseUvee(ParseState *state, int n) {
         mdlFail("Bad uvee definition");
         return;
     }
-    mdlFailUnless(
-        mdlAddUvee(state->model, state->layerName, state->uveeSlot, n, tokFloat(1), tokFloat(2)));
+    Layer *layer = mdlCurrentLayer(state);
+    float u = tokFloat(1), v = tokFloat(2);
+    if (layer)
+        mdlFailUnless(mdlAddUveeIn(state->model, layer, state->uveeSlot, n, u, v));
+    else
+        mdlFailUnless(mdlAddUvee(state->model, state->layerName, state->uveeSlot, n, u, v));
 }
 
 static void mdlParseNormal(ParseState *state, int n) {
@@ -413,7 +443,11 @@ static void mdlParseNormal(ParseState *state, int n) {
         mdlFail("Bad normal definition");
         return;
     }
-    mdlFailUnless(mdlStoreNormal(state->model, state->layerName, state->surface, n, x, y, z));
+    Layer *layer = state->layerName[0] ? mdlCurrentLayer(state) : nullptr;
+    if (layer || !state->layerName[0])
+        mdlFailUnless(mdlStoreNormalIn(state->model, layer, state->surface, n, x, y, z));
+    else
+        mdlFailUnless(mdlStoreNormal(state->model, state->layerName, state->surface, n, x, y, z));
 }
 
 static void mdlParseWeight(ParseState *state, int n) {

@@ -27,6 +27,10 @@ typedef struct ParseState {
     int uveeSlot; // the slot that uvee lines fill
     char layerName[256];
     char jointName[256];
+    // Slot + 1 of the current layer in the model's layers once a data line
+    // has found it; 0 until then. Layers are never removed while a file is
+    // read, so the slot holds until the next layer line.
+    int layerSlot;
 } ParseState;
 
 // 1 when the whole file was read without a failing line.

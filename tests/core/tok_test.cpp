@@ -76,7 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"emptyQuotesEnd", "first \"\" second", {"first"}},
                       SplitCase{"leadingEmptyQuotes", "\"\" second", {}},
                       SplitCase{"openQuote", "a \"b c", {"a", "b c"}},
-                      SplitCase{"tabs", "a\tb\t\r", {"a", "b"}}, SplitCase{"blank", "   \t ", {}}),
+                      SplitCase{"tabs", "a\tb\t\r", {"a", "b"}}, SplitCase{"blank", "   \t ", {}},
+                      SplitCase{"innerReturn", "a\rb c", {"a\rb", "c"}},
+                      SplitCase{"onlyReturn", "\r", {}},
+                      // A NUL ends the line, and the control characters
+                      // before it go as those before the line feed do.
+                      SplitCase{"nulEndsTheLine", std::string("a\x01\0b c", 6), {"a"}},
+                      SplitCase{"nulFirst", std::string("\x01\0 x", 4), {}},
+                      SplitCase{"nulAfterTabAndControl", std::string("x \x01\t\0y", 6), {"x"}},
+                      SplitCase{"spaceBeforeNulStays", std::string("x \x01 \0y", 6), {"x", "\x01"}},
+                      SplitCase{"openQuoteToNul", std::string("\"q\x01\0r", 5), {"q"}}),
     [](const ::testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
 
 struct KindCase {
@@ -202,7 +211,7 @@ TEST(Tok, LinesAreThoseFileReadLineGives) {
     std::string content;
     unsigned seed = 77;
     const char alphabet[] = "abc 12.5\t-7 \"q r\" \r\x01\xe9#";
-    for (int line = 0; content.size() < 60000; line++) {
+    for (int line = 0; content.size() < 4 * TOK_BLOCK_SIZE + 60000; line++) {
         seed = seed * 1103515245u + 12345u;
         int length = line % 37 == 0 ? 1000 + (int)(seed >> 20) % 2200 : (int)(seed >> 24) % 90;
         for (int i = 0; i < length; i++) {
@@ -279,6 +288,75 @@ TEST(Tok, OverlongLineArrivesInPieces) {
     EXPECT_EQ(c.lines[1].number, 2);
     EXPECT_EQ(c.lines[2].tokens[0], "end");
     EXPECT_EQ(c.lines[2].number, 3);
+}
+
+// Pieces and line numbers where a line meets the 1,023-character bound: a
+// line feed that does not fit comes as an empty line of its own.
+struct PieceCase {
+    const char *name;
+    std::string content;
+    std::vector<int> numbers;       // of the lines with tokens
+    std::vector<std::string> first; // their first tokens
+};
+
+void PrintTo(const PieceCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Pieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(Pieces, NumbersAndFirstTokens) {
+    Collected c = parse(GetParam().content);
+    std::vector<int> numbers;
+    std::vector<std::string> first;
+    for (const Line &l : c.lines) numbers.push_back(l.number), first.push_back(l.tokens[0]);
+    EXPECT_EQ(numbers, GetParam().numbers);
+    EXPECT_EQ(first, GetParam().first);
+}
+
+const std::string k255(255, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, Pieces,
+    ::testing::Values(
+        PieceCase{"fits", std::string(1022, 'a') + "\nx\n", {1, 2}, {k255, "x"}},
+        PieceCase{"feedLeftOver", std::string(1023, 'a') + "\nx\n", {1, 3}, {k255, "x"}},
+        PieceCase{"crlfAcross", std::string(1022, 'a') + "\r\nx\n", {1, 3}, {k255, "x"}},
+        PieceCase{"oneOver", std::string(1024, 'a') + "\nx\n", {1, 2, 3}, {k255, "a", "x"}},
+        PieceCase{"commentThenRest",
+                  "#" + std::string(1100, 'c') + "\nx",
+                  {2, 3},
+                  {std::string(78, 'c'), "x"}},
+        PieceCase{"lastLineOverlong",
+                  "x\n" + std::string(1030, 'b'),
+                  {1, 2, 3},
+                  {"x", std::string(255, 'b'), "bbbbbbb"}},
+        PieceCase{"lastLineEndsInControls", "x\ny\t\x01\r", {1, 2}, {"x", "y"}},
+        PieceCase{"blankCommentAndEmpty", "\n#\n \t\n\r\n\"\" q\nz\n", {6}, {"z"}}),
+    [](const ::testing::TestParamInfo<PieceCase> &i) { return std::string(i.param.name); });
+
+// A line that straddles the end of one block read and the start of the next,
+// at every offset around the seam, reads as it would anywhere else.
+TEST(Tok, LinesAcrossBlockSeams) {
+    const std::string probe = "7 -8.5 \"q r\" end\n";
+    for (int blocks = 1; blocks <= 2; blocks++) {
+        for (int shift = -24; shift <= 24; shift++) {
+            std::string content;
+            int lines = 0;
+            size_t before = (size_t)(blocks * TOK_BLOCK_SIZE + shift);
+            while (content.size() + 1001 < before)
+                content += "#" + std::string(999, '-') + "\n", lines++;
+            content += std::string(before - content.size() - 1, ' ') + "\n", lines++;
+            content += probe + "w\n";
+            Collected c = parse(content);
+            ASSERT_EQ(c.lines.size(), 2u) << blocks << " " << shift;
+            EXPECT_EQ(c.lines[0].number, lines + 1) << shift;
+            EXPECT_EQ(c.lines[0].tokens, (std::vector<std::string>{"7", "-8.5", "q r", "end"}))
+                << blocks << " " << shift;
+            EXPECT_EQ(c.lines[0].kinds, (std::vector<int>{1, 2, 3, 3}));
+            EXPECT_EQ(c.lines[1].tokens, (std::vector<std::string>{"w"}));
+        }
+    }
 }
 
 TEST(Tok, AbortStopsAfterThatHandler) {

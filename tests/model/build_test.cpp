@@ -115,6 +115,45 @@ TEST_F(Build, ModelColourMarksOnlyLayersThatAlreadyUseThePoint) {
     EXPECT_NE(nivoTableFind(&m->colors, 2), nullptr);
 }
 
+TEST_F(Build, AMissingPointIsReportedBeforeAMissingLayer) {
+    EXPECT_EQ(mdlStoreColor(m, "gone", 9, 1, 1, 1, 1), 0);
+    EXPECT_EQ(lastError(), "colour defined for an undefined point");
+    EXPECT_EQ(mdlStoreNormal(m, "gone", 0, 9, 0, 0, 1), 0);
+    EXPECT_EQ(lastError(), "layer does not exist");
+}
+
+// The forms for a layer already found fill the same tables as the named
+// forms; no layer is the model's own table for colours and normals, and a
+// refusal for strips and coordinates.
+TEST_F(Build, FormsForAFoundLayer) {
+    Layer *skin = layerOf(m, "skin");
+    EXPECT_EQ(mdlStoreColorIn(m, skin, 1, 1, 1, 1, 0.5f), 1);
+    EXPECT_NE(nivoTableFind(&skin->colors, 1), nullptr);
+    EXPECT_EQ(skin->transparent, 1);
+    EXPECT_EQ(mdlStoreColorIn(m, nullptr, 2, 1, 1, 1, 1), 1);
+    EXPECT_NE(nivoTableFind(&m->colors, 2), nullptr);
+    EXPECT_EQ(mdlStoreColorIn(m, skin, 9, 1, 1, 1, 1), 0);
+    EXPECT_EQ(lastError(), "colour defined for an undefined point");
+    mdlSetError(nullptr);
+    EXPECT_EQ(mdlStoreNormalIn(m, skin, 1, 3, 0, 0, 2), 1);
+    EXPECT_FLOAT_EQ(((PointNormal *)nivoTableFind(&skin->surfaceNormals, 3))->z, 1.0f);
+    EXPECT_EQ(mdlStoreNormalIn(m, nullptr, 0, 4, 0, 2, 0), 1);
+    EXPECT_NE(nivoTableFind(&m->normals, 4), nullptr);
+    int points[3] = {1, 2, 3};
+    EXPECT_GT(mdlAddStripIn(m, skin, 3, points, 0), 0);
+    EXPECT_GT(mdlAddLineStripIn(m, skin, 2, points, 0), 0);
+    EXPECT_EQ(mdlAddStripIn(m, nullptr, 3, points, 0), 0);
+    EXPECT_EQ(mdlAddLineStripIn(m, nullptr, 2, points, 0), 0);
+    EXPECT_EQ(nivoTableCount(&skin->strips), 1);
+    EXPECT_EQ(nivoTableCount(&skin->lineStrips), 1);
+    EXPECT_EQ(mdlAddUveeIn(m, nullptr, 1, 1, 0, 0), 0);
+    EXPECT_EQ(mdlGetLastError(), nullptr);
+    EXPECT_EQ(mdlAddUveeIn(m, skin, 1, 99, 0, 0), 0);
+    EXPECT_EQ(lastError(), "uvee point not found in model");
+    EXPECT_EQ(mdlAddUveeIn(m, skin, 1, 1, 0.5f, 0.25f), 1);
+    EXPECT_FLOAT_EQ(((Uvee *)nivoTableFind(&mdlPendingUvees, 1))->v, 0.25f);
+}
+
 struct NormalCase {
     float x, y, z;
     float ex, ey, ez;

@@ -121,6 +121,93 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"joint world 0 0 0 root\nweights\n1 0.5\n", 9, "cannot find joint"},
                       FailCase{"joint j 0 0 0 world\nweights\n1\n", 9, "Bad weight definition"}));
 
+// Every physical line counts toward the line of a message, whatever its
+// shape: the failing data line "1 2 3" after kHead and what comes before it.
+struct LineShape {
+    const char *name;
+    std::string before; // after kHead
+    int line;           // of the failing line
+    std::string after = "1 2 3\n";
+};
+
+void PrintTo(const LineShape &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class LineShapes : public Grammar, public ::testing::WithParamInterface<LineShape> {};
+
+TEST_P(LineShapes, CountTowardTheLineOfTheMessage) {
+    EXPECT_EQ(parse(kHead + GetParam().before + GetParam().after), nullptr);
+    EXPECT_EQ(lastError(), "Bad point or triangle data" + where(GetParam().line));
+}
+
+std::string fillerLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) text += "# " + std::string((size_t)(i * 37 % 1000), 'f') + "\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LineShapes,
+    ::testing::Values(
+        LineShape{"crlf", "# c\r\n\r\n", 9, "1 2 3\r\n"},
+        LineShape{"blankAndComment", "  \t \n\n#\n", 10},
+        LineShape{"lastLineWithoutFeed", "\n\n", 9, "1 2 3"},
+        LineShape{"commentFits", "#" + std::string(1021, 'x') + "\n", 8},
+        LineShape{"commentFeedLeftOver", "#" + std::string(1022, 'x') + "\n", 9},
+        LineShape{"commentInPieces", "#" + std::string(2000, 'x') + "\n", 9},
+        LineShape{"pointLineInPieces",
+                  "points\n5 1 1 1" + std::string(1016, ' ') + "6 2 2 2\nlayer b 1 1 1 d\n", 11},
+        LineShape{"nulFirst", std::string("\0 1 2 3\n", 8), 8},
+        LineShape{"nulCutsAfterControl", "", 7, std::string("1\x01\0 9\n", 6)},
+        LineShape{"manyBlocks", fillerLines(300), 307},
+        LineShape{"manyBlocksLastLine", fillerLines(300), 307, "1 2 3"}),
+    [](const ::testing::TestParamInfo<LineShape> &i) { return std::string(i.param.name); });
+
+TEST_F(Grammar, ATriangleLineKeepsItsFirst256Tokens) {
+    std::string line = "2";
+    for (int i = 0; i < 150; i++) line += " 1 2";
+    Model *m = parse(kHead + "triangles\n" + line + "\n");
+    ASSERT_NE(m, nullptr) << lastError();
+    ASSERT_EQ(nivoTableCount(&skin(m)->strips), 1);
+    EXPECT_EQ(firstStrip(skin(m))->count, 255);
+}
+
+TEST_F(Grammar, DataLinesGoToTheLayerOfTheLastLayerLine) {
+    Model *m = parse(kHead + "image 1 a.tga smooth x y\nuvees\n1 0.5 0.5\ntriangles\n0 1 2 3\n"
+                             "colors\n1 255 0 0 128\nnormals\n2 0 0 1\n"
+                             "layer other 1 1 1 d\nimage 1 b.tga smooth x y\nuvees\n2 0.25 0.25\n"
+                             "triangles\n1 1 2 3 4\n2 1 2 3\nlines\n2 1 2\n"
+                             "colors\n3 0 255 0 255\nnormals\n4 1 0 0\nsurface\n1 0 1 0\n");
+    ASSERT_NE(m, nullptr) << lastError();
+    Layer *a = skin(m), *b = layerOf(m, "other");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(nivoTableCount(&a->strips), 1);
+    EXPECT_EQ(nivoTableCount(&b->strips), 2);
+    EXPECT_EQ(nivoTableCount(&b->lineStrips), 1);
+    EXPECT_NE(nivoTableFind(&a->colors, 1), nullptr);
+    EXPECT_NE(nivoTableFind(&b->colors, 3), nullptr);
+    EXPECT_EQ(nivoTableCount(&a->colors) + nivoTableCount(&b->colors), 2);
+    EXPECT_EQ(a->transparent, 1);
+    EXPECT_EQ(b->transparent, 0);
+    EXPECT_NE(nivoTableFind(&a->normals, 2), nullptr);
+    EXPECT_NE(nivoTableFind(&b->normals, 4), nullptr);
+    EXPECT_NE(nivoTableFind(&b->surfaceNormals, 1), nullptr);
+    EXPECT_EQ(nivoTableCount(&a->normals) + nivoTableCount(&b->normals), 2);
+    EXPECT_NE(uveeOf(slotOf(m, "skin", 1), 1), nullptr);
+    EXPECT_EQ(uveeOf(slotOf(m, "skin", 1), 2), nullptr);
+    EXPECT_NE(uveeOf(slotOf(m, "other", 1), 2), nullptr);
+    // A name cut to its first 127 characters still names the layer the data
+    // lines fill.
+    std::string name200(200, 'n');
+    m = parse(kHead + "layer " + name200 + " 1 1 1 d\ntriangles\n0 1 2 3\ncolors\n1 0 0 0 1\n");
+    ASSERT_NE(m, nullptr) << lastError();
+    Layer *cut = layerOf(m, std::string(127, 'n').c_str());
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(nivoTableCount(&cut->strips), 1);
+    EXPECT_EQ(nivoTableCount(&cut->colors), 1);
+}
+
 TEST_F(Grammar, LayerStatementsBeforeTheFirstLayerFindNoLayer) {
     EXPECT_EQ(parse("transparency 0.5\n"), nullptr);
     EXPECT_EQ(lastError(), "layer does not exist" + where(1));
