@@ -310,9 +310,8 @@ static unsigned char *mdlAcquireTurnedFace(const char *path, int face, const uns
 // Reads the six faces; each holds one reference. A face that is turned holds
 // the turned entry of its file instead of the plain one, so a plain picture
 // of the same file keeps its pixels as read, and the faces come out the same
-// whatever the cache held before.
-// The target holds no faces yet; it gets its block of faces even when a read
-// fails, so the faces that were read are given back with it.
+// whatever the cache held before. The target's block of faces is made even
+// when a read fails, so the faces that were read are given back with it.
 static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
     int ok = 1;
     CubeFaces *cube = (CubeFaces *)nivoCalloc(1, sizeof(CubeFaces));

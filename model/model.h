@@ -86,9 +86,9 @@ typedef struct CubeFaces {
     int faceWidth[MDL_IMAGE_FACES], faceHeight[MDL_IMAGE_FACES];
 } CubeFaces;
 
-// One picture of an image slot. Layers have many slots that hold nothing, so
-// the record is kept small: the name and the faces live on the heap, and only
-// a picture that was set has them.
+// One picture of an image slot. A layer's image table reserves sixteen slots
+// at its first add, most of them never used, so the record is kept small: the
+// name and a cube map's faces live on the heap, held only by pictures set.
 typedef struct ImageData {
     // Owned copy of the name as written in the model file, relative to its
     // folder (at most MDL_NAME_SIZE - 1 characters); null until a set.
