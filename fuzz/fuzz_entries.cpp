@@ -334,7 +334,7 @@ static void checkCubeFace(Model *model, const ImageData *picture, int face) {
     FUZZ_CHECK(base);
     char path[1100];
     snprintf(path, sizeof path, "%s_%s.tga", base, cubeFaces[face]);
-    const CachedImage *cached = faceEntry(path, picture->faces[face]);
+    const CachedImage *cached = faceEntry(path, mdlCubeFace(picture, face));
     FUZZ_CHECK(cached && cached->refCount >= 1);
     const char *error = nullptr;
     TgaImage *file = nivoReadTGA(path, &error);
@@ -398,7 +398,7 @@ static long checkLoadedModel(Model *model) {
             checkPicture(model, &image->main, image->kind == IMAGE_NORMAL);
             checkPicture(model, &image->mirror, 0);
             checkPicture(model, &image->alpha, 0);
-            if (image->kind == IMAGE_CUBEMAP && image->main.faces[0])
+            if (image->kind == IMAGE_CUBEMAP && mdlCubeFace(&image->main, 0))
                 for (int face = 0; face < 6; face++) checkCubeFace(model, &image->main, face);
         }
     }

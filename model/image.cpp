@@ -263,26 +263,31 @@ static int mdlPicturePath(Model *model, const char *fileName, char *buffer) {
     return 1;
 }
 
-// Gives back every cache reference the picture holds and its own copy. A
-// face holds the turned entry of its file when its pixels are that entry's.
+// Gives back every cache reference the picture holds, its own copy, its
+// faces and its name, leaving no pointer behind: a slot freed twice, or
+// handed out again by its table, frees nothing twice. A face holds the turned
+// entry of its file when its pixels are that entry's.
 static void mdlReleasePicture(Model *model, ImageData *picture) {
     char path[MDL_PATH_SIZE], face[MDL_PATH_SIZE + 16];
     int named = mdlPicturePath(model, picture->fileName, path);
     if (picture->rgb && named) mdlReleaseImage(path);
-    for (int i = 0; i < MDL_IMAGE_FACES; i++) {
-        if (picture->faces[i] && named && mdlFacePath(path, i, face, sizeof face)) {
+    CubeFaces *cube = picture->cube;
+    for (int i = 0; cube && i < MDL_IMAGE_FACES; i++) {
+        if (cube->faces[i] && named && mdlFacePath(path, i, face, sizeof face)) {
             CachedImage *turned = mdlFindEntry(face, 1);
-            if (turned && turned->rgb == picture->faces[i])
+            if (turned && turned->rgb == cube->faces[i])
                 mdlReleaseEntry(turned);
             else
                 mdlReleaseImage(face);
         }
-        picture->faces[i] = nullptr;
-        picture->faceWidth[i] = picture->faceHeight[i] = 0;
     }
+    free(cube);
+    picture->cube = nullptr;
     picture->rgb = nullptr;
     free(picture->rgba);
     picture->rgba = nullptr;
+    free(picture->fileName);
+    picture->fileName = nullptr;
 }
 
 // The turned form of a face whose plain pixels are held, with one more
@@ -305,41 +310,50 @@ static unsigned char *mdlAcquireTurnedFace(const char *path, int face, const uns
 // Reads the six faces; each holds one reference. A face that is turned holds
 // the turned entry of its file instead of the plain one, so a plain picture
 // of the same file keeps its pixels as read, and the faces come out the same
-// whatever the cache held before.
+// whatever the cache held before. The target's block of faces is made even
+// when a read fails, so the faces that were read are given back with it.
 static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
     int ok = 1;
-    int *w = target->faceWidth, *h = target->faceHeight;
+    CubeFaces *cube = (CubeFaces *)nivoCalloc(1, sizeof(CubeFaces));
+    target->cube = cube;
+    int *w = cube->faceWidth, *h = cube->faceHeight;
     char face[MDL_IMAGE_FACES][MDL_PATH_SIZE + 16];
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
-        w[i] = h[i] = 0;
         if (!mdlFacePath(fullPath, i, face[i], sizeof face[i])) {
             ok = 0;
             continue;
         }
-        target->faces[i] = mdlAcquireImage(face[i], &w[i], &h[i]);
+        cube->faces[i] = mdlAcquireImage(face[i], &w[i], &h[i]);
         target->width = w[i];
         target->height = h[i];
-        if (!target->faces[i]) ok = 0;
+        if (!cube->faces[i]) ok = 0;
     }
     if (!ok) return 0;
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
         // A face of another size than the picture's is left as read.
         if (!mdlFaceTurns[i][0] || w[i] != target->width || h[i] != target->height) continue;
-        unsigned char *turned = mdlAcquireTurnedFace(face[i], i, target->faces[i], w[i], h[i]);
+        unsigned char *turned = mdlAcquireTurnedFace(face[i], i, cube->faces[i], w[i], h[i]);
         mdlReleaseImage(face[i]);
-        target->faces[i] = turned;
+        cube->faces[i] = turned;
     }
     return 1;
 }
 
 int mdlCubeFacesUsable(const ImageData *picture) {
-    if (!picture || picture->width <= 0 || picture->width != picture->height) return 0;
+    if (!picture || !picture->cube || picture->width <= 0 || picture->width != picture->height)
+        return 0;
+    const CubeFaces *cube = picture->cube;
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
-        if (!picture->faces[i]) return 0;
-        if (picture->faceWidth[i] != picture->width || picture->faceHeight[i] != picture->height)
+        if (!cube->faces[i]) return 0;
+        if (cube->faceWidth[i] != picture->width || cube->faceHeight[i] != picture->height)
             return 0;
     }
     return 1;
+}
+
+unsigned char *mdlCubeFace(const ImageData *picture, int face) {
+    if (!picture || !picture->cube || face < 0 || face >= MDL_IMAGE_FACES) return nullptr;
+    return picture->cube->faces[face];
 }
 
 static Image *mdlNewSlot(Layer *layer, int slot) {
@@ -377,10 +391,11 @@ int mdlSetImage(Model *model, const char *layerName, int slot, const char *file,
     ImageData *target = kind == IMAGE_MIRROR  ? &image->mirror
                         : kind == IMAGE_ALPHA ? &image->alpha
                                               : &image->main;
+    char *name = nivoStrDup(file); // first: file may be the name being released
     mdlReleasePicture(model, target);
-    nivoStrCopy(file, target->fileName);
+    target->fileName = name;
     char fullPath[MDL_PATH_SIZE];
-    if (!mdlPicturePath(model, file, fullPath)) return 0;
+    if (!mdlPicturePath(model, name, fullPath)) return 0;
 
     if (kind == IMAGE_CUBEMAP) {
         if (!mdlReadCubeFaces(fullPath, target)) return 0;

@@ -5,7 +5,9 @@
 // reference count; colour-keyed and alpha-merged copies belong to their
 // picture, normal maps to the cache entry. A cube map's picture records the
 // size each face was read at, so whether its faces can go up as one texture
-// is answered without the cache. Nothing here touches OpenGL.
+// is answered without the cache. A picture owns its copy of its file name
+// and its cube map's block of faces (the pixels stay the cache's); both go
+// with the picture's next set and with the slot. Nothing here touches OpenGL.
 // Needs: model/model, model/bounds, core/tga, core/table, core/alloc.
 #pragma once
 
@@ -50,6 +52,9 @@ unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, i
 // 1 when a cube map's picture holds all six faces as squares of its own
 // size, so each can go up at that one size; 0 otherwise, null included.
 int mdlCubeFacesUsable(const ImageData *picture);
+// Face 0..5 (right, left, back, front, top, bottom) of a cube map's picture;
+// null for a face not held and for a picture that holds no cube map.
+unsigned char *mdlCubeFace(const ImageData *picture, int face);
 
 int mdlFreeImageSlot(Model *model, Image *image);
 int mdlProjectUvees(Model *model, const char *layerName, int slot);

@@ -77,10 +77,23 @@ typedef struct Uvee {
     float u, v;
 } Uvee;
 
-// One picture of an image slot.
+// The six faces of a cube map: right, left, back, front, top, bottom, 3 bytes
+// a pixel each, owned by the image cache, and the size each was read at (the
+// picture's width and height are the last face's); 0 for a face not held.
+// Only cube maps have one, so the other pictures of every slot do without.
+typedef struct CubeFaces {
+    unsigned char *faces[MDL_IMAGE_FACES];
+    int faceWidth[MDL_IMAGE_FACES], faceHeight[MDL_IMAGE_FACES];
+} CubeFaces;
+
+// One picture of an image slot. A layer's image table reserves sixteen slots
+// at its first add, most of them never used, so the record is kept small: the
+// name and a cube map's faces live on the heap, held only by pictures set.
 typedef struct ImageData {
-    char fileName[MDL_NAME_SIZE]; // as written in the model file, relative to its folder
-    int width, height;            // 0 while no pixels are held
+    // Owned copy of the name as written in the model file, relative to its
+    // folder (at most MDL_NAME_SIZE - 1 characters); null until a set.
+    char *fileName;
+    int width, height; // 0 while no pixels are held
     // 3 bytes a pixel, rows top first, owned by the image cache. The main
     // picture of a normal-map slot holds the cache's normal map here instead,
     // 4 bytes a pixel. Null for a cube map and while no picture is held.
@@ -88,12 +101,9 @@ typedef struct ImageData {
     // 4 bytes a pixel, owned by this picture: the colour-keyed copy or, for
     // the main picture, the alpha-merged copy; null otherwise.
     unsigned char *rgba;
-    // Cube map only (main picture): right, left, back, front, top, bottom,
-    // 3 bytes a pixel each, owned by the image cache.
-    unsigned char *faces[MDL_IMAGE_FACES];
-    // The size each face was read at (width and height above are the last
-    // face's); 0 for a face not held.
-    int faceWidth[MDL_IMAGE_FACES], faceHeight[MDL_IMAGE_FACES];
+    // Cube map only (main picture): its faces, owned by this picture; null
+    // otherwise.
+    CubeFaces *cube;
 } ImageData;
 
 // The renderer's texture-name block of a slot when it has none.

@@ -214,7 +214,7 @@ static void mdlParsePlainImage(ParseState *state) {
         float oldStrength;
         ImageData *before =
             mdlGetImageInfo(model, layer, slot - 1, &kind, &oldU, &oldV, &oldStrength);
-        if (before && !before->fileName[0]) {
+        if (before && !before->fileName) {
             slot = slot - 1;
         } else if (before && kind == IMAGE_REFLECT) {
             // The reflection map moves up behind the plain image.

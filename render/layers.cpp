@@ -190,7 +190,7 @@ static void uploadCube(GLuint name, const ImageData *picture) {
         glTexParameteri(GL_TEXTURE_CUBE_MAP_EXT, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP_EXT, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_EXT + i, 0, 4, picture->width, picture->height,
-                     0, GL_RGB, GL_UNSIGNED_BYTE, picture->faces[i]);
+                     0, GL_RGB, GL_UNSIGNED_BYTE, picture->cube->faces[i]);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/tok.h"
 #include "model/bounds.h"
+#include "model/image.h"
 #include "model/load.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ void survey(Model *m, Features &f) {
                 f.add(im->explicitUvees ? "smooth, given uvees" : "smooth, axes");
             if (im->kind == IMAGE_REFLECT) f.add("reflection");
             if (im->kind == IMAGE_ADDITIVE) f.add("additive reflection");
-            if (im->kind == IMAGE_CUBEMAP && im->main.faces[5]) f.add("cube map");
+            if (im->kind == IMAGE_CUBEMAP && mdlCubeFace(&im->main, 5)) f.add("cube map");
             if (im->alphaMode == ALPHA_COLOR_KEY && im->main.rgba) f.add("colour key");
             if (im->alphaMode == ALPHA_PICTURE && im->main.rgba) f.add("alpha picture");
             if (im->mirror.rgb) f.add("mirror picture");

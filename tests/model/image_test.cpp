@@ -136,6 +136,100 @@ TEST_F(Images, RefusedSetsChangeNothing) {
     EXPECT_EQ(mdlSetImage(m, "l", 1, fits.c_str(), IMAGE_SMOOTH, 0, 0, 1), 1);
 }
 
+// ---- names and faces a picture owns ----
+
+TEST_F(Images, APictureSetTwiceKeepsTheSecondNameAndGivesTheFirstFileBack) {
+    image("a.tga", 1, 1, 1, 0, 0);
+    image("b.tga", 1, 1, 2, 0, 0);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "a.tga", IMAGE_SMOOTH, 0, 0, 1), 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "b.tga", IMAGE_SMOOTH, 0, 0, 1), 1);
+    Image *s = slotOf(m, "l", 1);
+    EXPECT_STREQ(s->main.fileName, "b.tga");
+    EXPECT_EQ(s->main.rgb[0], 2);
+    EXPECT_EQ(cached("a.tga"), nullptr);
+    EXPECT_STREQ(mdlListImageFiles(m), " b.tga");
+    // A failed set names the file it tried, and still gives the last one back.
+    EXPECT_EQ(mdlSetImage(m, "l", 1, "none.tga", IMAGE_SMOOTH, 0, 0, 1), 0);
+    EXPECT_STREQ(slotOf(m, "l", 1)->main.fileName, "none.tga");
+    EXPECT_EQ(cached("b.tga"), nullptr);
+}
+
+TEST_F(Images, APictureMaySetAgainFromItsOwnName) {
+    image("a.tga", 1, 1, 7, 0, 0);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "a.tga", IMAGE_SMOOTH, 0, 0, 1), 1);
+    Image *s = slotOf(m, "l", 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, s->main.fileName, IMAGE_DECAL, 0, 0, 1), 1);
+    s = slotOf(m, "l", 1);
+    EXPECT_STREQ(s->main.fileName, "a.tga");
+    EXPECT_EQ(s->main.rgb[0], 7);
+    EXPECT_EQ(cached("a.tga")->refCount, 1);
+}
+
+TEST_F(Images, ANameOf127CharactersIsKeptWholeAndListed) {
+    std::string name = std::string(MDL_NAME_SIZE - 5, 'n') + ".tga";
+    ASSERT_EQ(name.size(), 127u);
+    image(name, 1, 1, 0, 0, 0);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, name.c_str(), IMAGE_SMOOTH, 0, 0, 1), 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, name.c_str(), IMAGE_MIRROR, 0, 0, 1), 1);
+    EXPECT_EQ(std::string(slotOf(m, "l", 1)->main.fileName), name);
+    EXPECT_EQ(std::string(slotOf(m, "l", 1)->mirror.fileName), name);
+    EXPECT_EQ(std::string(mdlListImageFiles(m)), " " + name + " " + name);
+}
+
+TEST_F(Images, AFreedSlotHoldsNothingAndTakenAgainStartsEmpty) {
+    cube("sky");
+    image("a.tga", 1, 1, 0, 0, 0);
+    image("b.tga", 1, 1, 5, 0, 0);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "a.tga", IMAGE_MIRROR, 0, 0, 1), 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "a.tga", IMAGE_ALPHA, 0, 0, 1), 1);
+    Image *s = slotOf(m, "l", 1);
+    ASSERT_EQ(mdlFreeImageSlot(m, s), 1);
+    for (const ImageData *p : {&s->main, &s->mirror, &s->alpha}) {
+        EXPECT_EQ(p->fileName, nullptr);
+        EXPECT_EQ(p->cube, nullptr);
+        EXPECT_EQ(p->rgb, nullptr);
+    }
+    EXPECT_EQ(cached("a.tga"), nullptr);
+    EXPECT_EQ(cached("sky_right.tga"), nullptr);
+    EXPECT_EQ(mdlFreeImageSlot(m, s), 1); // a second time frees nothing twice
+    // The table hands the removed slot's bytes out again for the next slot.
+    Layer *l = layerOf(m, "l");
+    ASSERT_EQ(nivoTableRemove(&l->images, 1), 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "b.tga", IMAGE_SMOOTH, 0, 0, 1), 1);
+    s = slotOf(m, "l", 1);
+    EXPECT_STREQ(s->main.fileName, "b.tga");
+    EXPECT_EQ(s->main.rgb[0], 5);
+    EXPECT_EQ(s->mirror.fileName, nullptr);
+    EXPECT_EQ(s->alpha.fileName, nullptr);
+    EXPECT_EQ(s->alphaMode, ALPHA_NONE);
+    EXPECT_EQ(mdlCubeFace(&s->main, 0), nullptr);
+    EXPECT_STREQ(mdlListImageFiles(m), " b.tga");
+}
+
+TEST_F(Images, ACubeMapSetAgainOrFreedGivesBackEveryFace) {
+    cube("sky");
+    cube("dusk");
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 1);
+    ASSERT_EQ(mdlSetImage(m, "l", 1, "dusk", IMAGE_CUBEMAP, 0, 0, 1), 1);
+    Image *s = slotOf(m, "l", 1);
+    EXPECT_STREQ(s->main.fileName, "dusk");
+    for (int i = 0; i < 6; i++) {
+        std::string face = std::string("_") + kFaces[i] + ".tga";
+        EXPECT_EQ(cached("sky" + face), nullptr) << kFaces[i];
+        ASSERT_NE(cached("dusk" + face), nullptr) << kFaces[i];
+        EXPECT_EQ(cached("dusk" + face)->refCount, 1) << kFaces[i];
+        EXPECT_EQ(mdlCubeFace(&s->main, i), cached("dusk" + face)->rgb) << kFaces[i];
+    }
+    EXPECT_EQ(mdlCubeFace(&s->main, -1), nullptr);
+    EXPECT_EQ(mdlCubeFace(&s->main, 6), nullptr);
+    EXPECT_EQ(mdlCubeFace(&s->mirror, 0), nullptr);
+    EXPECT_EQ(mdlCubeFace(nullptr, 0), nullptr);
+    release(m);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(cached(std::string("dusk_") + kFaces[i] + ".tga"), nullptr) << kFaces[i];
+}
+
 // ---- colour keys and alpha pictures ----
 
 TEST_F(Images, KeyBeforeThePictureMakesAnEmptySlotAndKeysThePictureLater) {
@@ -361,14 +455,16 @@ TEST_F(Images, CubeMapReadsSixFacesAndTurnsFourOfThem) {
     EXPECT_EQ(s->main.rgb, nullptr);
     EXPECT_EQ(s->main.width, 8);
     for (int i = 0; i < 6; i++) {
-        ASSERT_NE(s->main.faces[i], nullptr);
-        EXPECT_EQ(s->main.faces[i][2], 10 + i) << kFaces[i];
+        ASSERT_NE(mdlCubeFace(&s->main, i), nullptr);
+        EXPECT_EQ(mdlCubeFace(&s->main, i)[2], 10 + i) << kFaces[i];
         EXPECT_EQ(cached(std::string("sky_") + kFaces[i] + ".tga")->refCount, 1);
     }
     // Pixel (x 0, y 0) of each face: right turned counter-clockwise lands at
     // row 7, column 0; left clockwise at row 0, column 7; back and bottom
     // half turned at row 7, column 7; front and top stay.
-    auto pixel = [&](int f, int row, int col) { return s->main.faces[f] + (row * 8 + col) * 3; };
+    auto pixel = [&](int f, int row, int col) {
+        return mdlCubeFace(&s->main, f) + (row * 8 + col) * 3;
+    };
     auto isOrigin = [&](int f, int row, int col) {
         return pixel(f, row, col)[0] == 0 && pixel(f, row, col)[1] == 0;
     };
@@ -386,15 +482,15 @@ TEST_F(Images, ACubeMapStillCachedIsNotTurnedAgain) {
     Model *other = withLayer("n.mod");
     ASSERT_EQ(mdlSetImage(m, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 1);
     ASSERT_EQ(mdlSetImage(other, "l", 1, "sky", IMAGE_CUBEMAP, 0, 0, 1), 1);
-    unsigned char *back = slotOf(m, "l", 1)->main.faces[2];
-    EXPECT_EQ(slotOf(other, "l", 1)->main.faces[2], back);
+    unsigned char *back = mdlCubeFace(&slotOf(m, "l", 1)->main, 2);
+    EXPECT_EQ(mdlCubeFace(&slotOf(other, "l", 1)->main, 2), back);
     EXPECT_EQ(back[(7 * 8 + 7) * 3], 0); // turned once: (0, 0) at the far corner
     EXPECT_EQ(cached("sky_back.tga")->refCount, 2);
     // Replacing a cube map with a plain picture gives the six faces back.
     image("plain.tga", 1, 1, 0, 0, 0);
     ASSERT_EQ(mdlSetImage(other, "l", 1, "plain.tga", IMAGE_SMOOTH, 0, 0, 1), 1);
     EXPECT_EQ(cached("sky_back.tga")->refCount, 1);
-    for (int i = 0; i < 6; i++) EXPECT_EQ(slotOf(other, "l", 1)->main.faces[i], nullptr);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(mdlCubeFace(&slotOf(other, "l", 1)->main, i), nullptr);
 }
 
 TEST_F(Images, CubeMapWithMissingFacesFailsWithTheLastFailuresMessage) {
@@ -406,7 +502,7 @@ TEST_F(Images, CubeMapWithMissingFacesFailsWithTheLastFailuresMessage) {
     // The faces that were read are held by the slot and freed with the model
     // (the fixture checks the cache is empty at the end).
     EXPECT_NE(cached("sky_right.tga"), nullptr);
-    EXPECT_NE(slotOf(m, "l", 1)->main.faces[0], nullptr);
+    EXPECT_NE(mdlCubeFace(&slotOf(m, "l", 1)->main, 0), nullptr);
 }
 
 TEST_F(Images, CubeFacesOfAnotherSizeThanThePictureAreLeftAsRead) {
@@ -416,8 +512,9 @@ TEST_F(Images, CubeFacesOfAnotherSizeThanThePictureAreLeftAsRead) {
     Image *s = slotOf(m, "l", 1);
     EXPECT_EQ(s->main.width, 9);
     // Turned at 9 x 9, the 8 x 8 faces would be read and written past their end.
-    for (int f = 0; f < 3; f++) EXPECT_EQ(s->main.faces[f][0] + s->main.faces[f][1], 0) << f;
-    const unsigned char *bottom = s->main.faces[5];
+    for (int f = 0; f < 3; f++)
+        EXPECT_EQ(mdlCubeFace(&s->main, f)[0] + mdlCubeFace(&s->main, f)[1], 0) << f;
+    const unsigned char *bottom = mdlCubeFace(&s->main, 5);
     EXPECT_EQ(bottom[(8 * 9 + 8) * 3] + bottom[(8 * 9 + 8) * 3 + 1], 0); // half turned
 }
 
@@ -481,7 +578,7 @@ struct SharedFace : Images {
         cube("Sky/sky");
         Model *alone = load("Sky/cube.mod");
         ASSERT_NE(alone, nullptr) << lastError();
-        turnedAlone = pixels(slotOf(alone, "chrome", 1)->main.faces[0]);
+        turnedAlone = pixels(mdlCubeFace(&slotOf(alone, "chrome", 1)->main, 0));
         release(alone);
         ASSERT_EQ(cached("Sky/sky_right.tga"), nullptr);
         for (int y = 0; y < 8; y++)
@@ -492,7 +589,7 @@ struct SharedFace : Images {
     void expectBoth(Model *plain, Model *cubeMap) {
         ASSERT_NE(plain, nullptr) << lastError();
         ASSERT_NE(cubeMap, nullptr) << lastError();
-        EXPECT_EQ(pixels(slotOf(cubeMap, "chrome", 1)->main.faces[0]), turnedAlone);
+        EXPECT_EQ(pixels(mdlCubeFace(&slotOf(cubeMap, "chrome", 1)->main, 0)), turnedAlone);
         EXPECT_EQ(pixels(slotOf(plain, "panel", 1)->main.rgb), filePixels);
     }
 };
@@ -511,7 +608,7 @@ TEST_F(SharedFace, EachFormFreedOnItsOwn) {
     Model *plain = load("Sky/plain.mod");
     Model *cubeMap = load("Sky/cube.mod");
     release(plain);
-    EXPECT_EQ(pixels(slotOf(cubeMap, "chrome", 1)->main.faces[0]), turnedAlone);
+    EXPECT_EQ(pixels(mdlCubeFace(&slotOf(cubeMap, "chrome", 1)->main, 0)), turnedAlone);
     EXPECT_EQ(cached("Sky/sky_right.tga")->refCount, 1);
     plain = load("Sky/plain.mod");
     expectBoth(plain, cubeMap);

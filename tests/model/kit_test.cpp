@@ -62,7 +62,7 @@ TEST_F(FixtureKit, LoadsEveryRecord) {
                           IMAGE_DECAL, IMAGE_DISPLACE, IMAGE_ADDITIVE,
                           IMAGE_NONE,  IMAGE_NONE};
     for (int s = 1; s <= 7; s++) EXPECT_EQ(slotOf(body, "glass", s)->kind, kinds[s]) << s;
-    EXPECT_NE(slotOf(body, "glass", 1)->main.faces[0], nullptr);
+    EXPECT_NE(mdlCubeFace(&slotOf(body, "glass", 1)->main, 0), nullptr);
     EXPECT_FLOAT_EQ(slotOf(body, "glass", 7)->key[2], 1.0f);
 
     Joint *neck = mdlFindJoint(body, "neck");

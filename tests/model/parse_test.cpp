@@ -552,7 +552,7 @@ TEST_F(Grammar, NormalMapCubeMapAndAlphaLines) {
     EXPECT_FLOAT_EQ(slotOf(m, "skin", 1)->strength, 1.0f);
     EXPECT_STREQ(slotOf(m, "skin", 1)->mirror.fileName, "env.tga");
     EXPECT_EQ(slotOf(m, "skin", 2)->kind, IMAGE_CUBEMAP);
-    EXPECT_NE(slotOf(m, "skin", 2)->main.faces[5], nullptr);
+    EXPECT_NE(mdlCubeFace(&slotOf(m, "skin", 2)->main, 5), nullptr);
     EXPECT_EQ(slotOf(m, "skin", 3)->alphaMode, ALPHA_PICTURE);
     EXPECT_NE(slotOf(m, "skin", 3)->main.rgba, nullptr);
     EXPECT_EQ(skin(m)->transparent, 1);
