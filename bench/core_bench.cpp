@@ -91,8 +91,9 @@ std::vector<int> craftedKeys(int n, int bits) {
 
 // The key sets side by side: 0 points numbered 1 to n (the table needs no
 // index), 1 keys crafted against the old hash, 2 multiples of 65536, 3
-// multiples of 4096, 4 the numbers n down to 1 (consecutive keys, but not in
-// slot order, so they go through the index).
+// multiples of 4096 (both far apart: through the index), 4 the numbers n
+// down to 1 and 5 the numbers 1 to n but 2 (close together but not in slot
+// order: through the map of their span).
 std::vector<int> benchKeys(int pattern, int n) {
     std::vector<int> keys;
     if (pattern == 1) {
@@ -102,12 +103,13 @@ std::vector<int> benchKeys(int pattern, int n) {
     }
     for (int i = 1; i <= n; i++) {
         uint32_t k = pattern == 2 ? (uint32_t)i * 65536u : pattern == 3 ? (uint32_t)i * 4096u : i;
-        keys.push_back(pattern == 4 ? n + 1 - i : (int)k);
+        keys.push_back(pattern == 4 ? n + 1 - i : pattern == 5 && i > 1 ? (int)k + 1 : (int)k);
     }
     return keys;
 }
 
-const char *const kPatternNames[] = {"sequential", "crafted", "x65536", "x4096", "descending"};
+const char *const kPatternNames[] = {"sequential", "crafted",    "x65536",
+                                     "x4096",      "descending", "gap"};
 
 // How many places a lookup reads, the mean and the most, beside the time.
 void reportProbes(benchmark::State &state, const Table *t) {
@@ -132,10 +134,11 @@ void BM_TableAddFind(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * (long)keys.size());
 }
 BENCHMARK(BM_TableAddFind)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1000, 16000, 65000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1000, 16000, 65000}})
     ->Args({0, 1000000})
     ->Args({3, 1000000})
     ->Args({4, 1000000})
+    ->Args({5, 1000000})
     ->Unit(benchmark::kMillisecond);
 
 // Names as a model names its layers and images, beside names whose old

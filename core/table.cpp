@@ -3,6 +3,7 @@
 #include "core/alloc.h"
 #include "platform/plat_seed.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -165,7 +166,7 @@ static void indexRebuild(Table *t, int size) {
 // leaves it at most a third full, so a sixth of its size in adds (or
 // removes) must pass before the next.
 static void indexReserve(Table *t) {
-    if (t->kind == TABLE_PLAIN || t->dense) return;
+    if (t->kind == TABLE_PLAIN || t->dense || t->map) return;
     if (t->indexSize && (t->indexFill + 1) * 2 <= t->indexSize) return;
     int size = 32;
     while (size < (t->count + 1) * 3) size *= 2;
@@ -191,6 +192,91 @@ static int denseSlot(const Table *t, int key) {
     return s >= 0 && s < t->count ? (int)s : -1;
 }
 
+// ---- the map of a close span of integer keys ----------------------------------
+
+// The widest span of keys a map may cover, and the most entries it may
+// hold: a few times the keys, so that it takes no more room than the hash
+// index would (an int an entry of the map against two ints an entry of an
+// index kept at most half full).
+static long long mapSpanLimit(const Table *t) {
+    return 4LL * (t->count + 1) + 64;
+}
+static long long mapSizeLimit(const Table *t) {
+    return 8LL * (t->count + 1) + 64;
+}
+
+static int mapSlot(const Table *t, int key) {
+    const TableMap *m = t->map;
+    long long d = (long long)key - m->base;
+    return d >= 0 && d < m->size ? m->entries[d] - 1 : -1;
+}
+
+// A new map for the keys lo..hi, twice as wide as they span (or as wide as
+// it may be), with its room split on both sides: the keys must then widen
+// their span by half again, or by a quarter of the map's bound, before the
+// next new map, so making maps costs a constant time an add however the keys
+// come. The old map's entries are kept.
+static void mapMake(Table *t, long long lo, long long hi) {
+    long long span = hi - lo + 1, size = 2 * span;
+    if (size > mapSizeLimit(t)) size = mapSizeLimit(t);
+    long long base = lo - (size - span) / 2;
+    // Keys are ints: the map never reaches past them.
+    if (base + size - 1 > INT_MAX) base = (long long)INT_MAX - size + 1;
+    if (base < INT_MIN) base = INT_MIN;
+    TableMap *m = (TableMap *)nivoCalloc(1, sizeof(TableMap) + (size_t)size * sizeof(int));
+    m->entries = (int *)(m + 1);
+    m->base = (int)base;
+    m->size = (int)size;
+    m->minKey = (int)lo;
+    m->maxKey = (int)hi;
+    // Only the old keys' span holds entries, and the new map covers it.
+    TableMap *old = t->map;
+    if (old) {
+        memcpy(m->entries + ((long long)old->minKey - base),
+               old->entries + ((long long)old->minKey - old->base),
+               (size_t)((long long)old->maxKey - old->minKey + 1) * sizeof(int));
+        free(old);
+    }
+    t->map = m;
+}
+
+// Makes room in the map for key; 0 when the keys with it would span too
+// widely for a map.
+static int mapCover(Table *t, int key) {
+    TableMap *m = t->map;
+    long long lo = key < m->minKey ? key : m->minKey, hi = key > m->maxKey ? key : m->maxKey;
+    if (key >= m->base && (long long)key < (long long)m->base + m->size) {
+        m->minKey = (int)lo;
+        m->maxKey = (int)hi;
+        return 1;
+    }
+    if (hi - lo + 1 > mapSpanLimit(t)) return 0;
+    mapMake(t, lo, hi);
+    return 1;
+}
+
+// Maps the keys of the used slots and extraKey (a key about to be added or
+// removed); 0, and no map, when they span too widely.
+static int mapBuild(Table *t, int extraKey) {
+    long long lo = extraKey, hi = extraKey;
+    for (int i = 0; i < t->capacity; i++) {
+        if (!intSlot(t, i)->used) continue;
+        int k = intSlot(t, i)->key;
+        if (k < lo) lo = k;
+        if (k > hi) hi = k;
+    }
+    if (hi - lo + 1 > mapSpanLimit(t)) return 0;
+    mapMake(t, lo, hi);
+    for (int i = 0; i < t->capacity; i++)
+        if (intSlot(t, i)->used) t->map->entries[intSlot(t, i)->key - t->map->base] = i + 1;
+    return 1;
+}
+
+static void mapDrop(Table *t) {
+    free(t->map);
+    t->map = nullptr;
+}
+
 typedef struct ProbeStatistics {
     int longest;
     double mean;
@@ -199,7 +285,7 @@ typedef struct ProbeStatistics {
 static ProbeStatistics probeStatistics(const Table *t) {
     ProbeStatistics st = {0, 0.0};
     if (!hasStorage(t) || t->kind == TABLE_PLAIN || t->count == 0) return st;
-    if (t->dense) return ProbeStatistics{1, 1.0};
+    if (t->dense || t->map) return ProbeStatistics{1, 1.0};
     if (!t->index) return st;
     uint32_t mask = (uint32_t)t->indexSize - 1;
     long long total = 0, keys = 0;
@@ -238,6 +324,7 @@ int nivoTableFree(Table *table) {
     free(table->elements);
     free(table->slots);
     free(table->index);
+    free(table->map);
     memset(table, 0, sizeof(*table));
     return 1;
 }
@@ -270,6 +357,12 @@ int nivoTableCopy(const Table *src, Table *dst) {
         size_t slotBytes = (size_t)src->capacity * slotSize(src);
         dst->slots = nivoMalloc(slotBytes);
         memcpy(dst->slots, src->slots, slotBytes);
+        if (src->map) {
+            size_t mapBytes = sizeof(TableMap) + (size_t)src->map->size * sizeof(int);
+            dst->map = (TableMap *)nivoMalloc(mapBytes);
+            memcpy(dst->map, src->map, mapBytes);
+            dst->map->entries = (int *)(dst->map + 1);
+        }
         if (src->index) {
             size_t indexBytes = (size_t)src->indexSize * sizeof(TableIndexEntry);
             dst->index = (TableIndexEntry *)nivoMalloc(indexBytes);
@@ -288,6 +381,7 @@ int nivoTableCopy(const Table *src, Table *dst) {
 static int findSlot(const Table *t, int key, const char *name) {
     // Only a usable integer table with storage is ever dense.
     if (t && t->dense && !name) return denseSlot(t, key);
+    if (t && t->map && !name) return mapSlot(t, key);
     if (!hasStorage(t) || t->kind == TABLE_PLAIN) return -1;
     if (t->kind == TABLE_NAME_KEY && !name) return -1;
     if (t->kind == TABLE_INT_KEY && name) return -1;
@@ -325,10 +419,16 @@ static void *addKey(Table *t, int key, const char *name) {
     }
     if (t->kind == TABLE_NAME_KEY && !name) return nullptr;
     if (t->count >= t->capacity) grow(t);
-    // A key that does not continue the run ends the dense form: the index
-    // is built below from the slots as they stand.
-    if (t->dense && (long long)key != (long long)t->firstKey + t->count) t->dense = 0;
-    indexReserve(t); // before the new slot is marked used, so a rebuild leaves it out
+    // A key that does not continue the run ends the dense form, and a key far
+    // from the others the map: the map, or else the index, is built from the
+    // slots as they stand, before the new slot is marked used.
+    if (t->dense && (long long)key != (long long)t->firstKey + t->count) {
+        t->dense = 0;
+        mapBuild(t, key);
+    } else if (t->map && !mapCover(t, key)) {
+        mapDrop(t);
+    }
+    indexReserve(t);
     int i = t->freeHint;
     while (slotUsed(t, i)) i++;
     if (t->kind == TABLE_NAME_KEY) {
@@ -345,7 +445,10 @@ static void *addKey(Table *t, int key, const char *name) {
     }
     t->count++;
     t->freeHint = i + 1;
-    if (t->kind != TABLE_PLAIN && !t->dense) indexInsertSlot(t, i);
+    if (t->map)
+        t->map->entries[key - t->map->base] = i + 1;
+    else if (t->kind != TABLE_PLAIN && !t->dense)
+        indexInsertSlot(t, i);
     return element(t, i);
 }
 
@@ -363,15 +466,23 @@ static int removeKey(Table *t, int key, const char *name) {
     if (!hasStorage(t) || t->kind == TABLE_PLAIN) return 0;
     if (!name && key < 1) return 0;
     if (t->dense) {
-        // A freed slot breaks the run: from now on the index finds the keys.
+        // A freed slot breaks the run: from now on the map (or, for keys far
+        // apart, the index) finds the keys.
         if (denseSlot(t, key) < 0) return 0;
         t->dense = 0;
-        indexReserve(t);
+        if (!mapBuild(t, key)) indexReserve(t);
     }
-    int p = indexLookup(t, key, name);
-    if (p < 0) return 0;
-    int s = t->index[p].slot - 1;
-    t->index[p].slot = INDEX_REMOVED;
+    int s;
+    if (t->map && !name) {
+        s = mapSlot(t, key);
+        if (s < 0) return 0;
+        t->map->entries[key - t->map->base] = 0;
+    } else {
+        int p = indexLookup(t, key, name);
+        if (p < 0) return 0;
+        s = t->index[p].slot - 1;
+        t->index[p].slot = INDEX_REMOVED;
+    }
     if (t->kind == TABLE_NAME_KEY) {
         nameSlot(t, s)->used = 0; // the name bytes stay, as the element's do
     } else {

@@ -8,10 +8,13 @@
 // An integer table whose keys run k, k + 1, k + 2... in slot order, with no
 // slot freed, needs no index: a key's slot is its distance from the first key.
 // Points, normals and texture coordinates are numbered so in model files, and
-// strips by a serial number. Any other table looks keys up through a hash
-// index kept beside the slots, so finding or adding a key costs the same in a
-// table of ten or of a million elements. The index hashes with a per-process
-// random seed, so no choice of keys in a file can make them all collide.
+// strips by a serial number. An integer table whose keys lie close together
+// otherwise (a gap in the numbering, keys in another order, removes) keeps a
+// map from each key of the span to its slot. Any other table looks keys up
+// through a hash index kept beside the slots, so finding or adding a key
+// costs the same in a table of ten or of a million elements. The index hashes
+// with a per-process random seed, so no choice of keys in a file can make
+// them all collide.
 // Needs: core/alloc, platform/plat_seed.
 #pragma once
 
@@ -54,10 +57,22 @@ typedef struct Table {
     int freeHint;  // every slot below it is used
     // An integer table is dense from its first add until a key breaks the
     // run or a key is removed: slots 0..count-1 hold the keys firstKey,
-    // firstKey + 1, ... and there is no index. Then the index is built.
+    // firstKey + 1, ... and there is no index. Then, while the keys span at
+    // most a few times their number, a map of the span finds them; past
+    // that, the hash index is built.
     int dense;
     int firstKey;
+    struct TableMap *map;
 } Table;
+
+// The map of a close span of integer keys: for each key from base on, size
+// of them, the slot + 1 that holds it (0 none). minKey and maxKey bound
+// every key added while the map was kept.
+typedef struct TableMap {
+    int base, size;
+    int minKey, maxKey;
+    int *entries; // size entries, in the same block
+} TableMap;
 
 // What a walk writes for the slot it stands on: the integer key (kinds 0 and
 // 1) or the stored name (kind 2, valid until the slot is freed or the table

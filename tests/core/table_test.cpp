@@ -317,16 +317,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, TableKeyPattern, ::testing::Range(0, 6));
 
 // ---- tables without an index ------------------------------------------------
 
-// Adds keys from..to (removes them when remove is set), one by one.
+// Adds keys from..to (removes them when remove is set), one by one, upwards
+// or downwards.
 struct TableSteps {
     int remove;
     int from, to;
 };
 
+// How an integer table finds its keys: by their distance from the first
+// (dense), through the map of their span, or through the hash index.
+enum TableForm { DENSE, MAPPED, INDEXED };
+
+void expectForm(const Table &t, TableForm form) {
+    EXPECT_EQ(t.dense, form == DENSE);
+    EXPECT_EQ(t.map != nullptr, form == MAPPED);
+    EXPECT_EQ(t.index != nullptr, form == INDEXED);
+}
+
 struct DenseCase {
     const char *name;
     std::vector<TableSteps> steps;
-    int denseAtEnd;
+    TableForm formAtEnd;
 };
 
 void PrintTo(const DenseCase &c, std::ostream *os) {
@@ -334,19 +345,36 @@ void PrintTo(const DenseCase &c, std::ostream *os) {
 }
 
 const DenseCase kDenseCases[] = {
-    {"Sequential", {{0, 1, 40}}, 1},
-    {"BaseOffset", {{0, 1001, 1040}}, 1},
-    {"NegativeRun", {{0, -40, -1}}, 1},
-    {"RepeatedKeysKeepTheRun", {{0, 1, 10}, {0, 5, 5}, {0, 1, 1}, {0, 11, 20}}, 1},
+    {"Sequential", {{0, 1, 40}}, DENSE},
+    {"BaseOffset", {{0, 1001, 1040}}, DENSE},
+    {"NegativeRun", {{0, -40, -1}}, DENSE},
+    {"RepeatedKeysKeepTheRun", {{0, 1, 10}, {0, 5, 5}, {0, 1, 1}, {0, 11, 20}}, DENSE},
     {"RemovingAbsentKeysKeepsTheRun",
      {{0, 101, 120}, {1, 121, 121}, {1, 100, 100}, {1, -3, 0}, {0, 121, 130}},
-     1},
-    {"AKeyBeyondTheRun", {{0, 1, 20}, {0, 50, 50}, {0, 21, 40}}, 0},
-    {"AKeyBeforeTheRun", {{0, 11, 20}, {0, 10, 10}}, 0},
-    {"ARemove", {{0, 1, 20}, {1, 7, 7}, {0, 100, 101}, {0, 7, 7}}, 0},
-    {"ARemoveOfTheLastKey", {{0, 1, 20}, {1, 20, 20}, {0, 20, 21}}, 0},
-    {"TheRunDoesNotWrapPastTheLargestKey", {{0, INT_MAX - 2, INT_MAX}, {0, INT_MIN, INT_MIN}}, 0},
-    {"ABreakAfterGrowth", {{0, 5001, 5100}, {1, 5050, 5050}, {0, 1, 3}, {0, 5050, 5050}}, 0},
+     DENSE},
+    {"AKeyBeyondTheRun", {{0, 1, 20}, {0, 50, 50}, {0, 21, 40}}, MAPPED},
+    {"AKeyBeforeTheRun", {{0, 11, 20}, {0, 10, 10}}, MAPPED},
+    {"ARemove", {{0, 1, 20}, {1, 7, 7}, {0, 100, 101}, {0, 7, 7}}, MAPPED},
+    {"ARemoveOfTheLastKey", {{0, 1, 20}, {1, 20, 20}, {0, 20, 21}}, MAPPED},
+    {"TheRunDoesNotWrapPastTheLargestKey",
+     {{0, INT_MAX - 2, INT_MAX}, {0, INT_MIN, INT_MIN}},
+     INDEXED},
+    {"ABreakAfterGrowth", {{0, 5001, 5100}, {1, 5050, 5050}, {0, 1, 3}, {0, 5050, 5050}}, INDEXED},
+    {"AGapInTheNumbering", {{0, 1, 300}, {0, 302, 3000}}, MAPPED},
+    {"DescendingKeysGrowTheMapDownwards", {{0, 3000, 1}}, MAPPED},
+    {"RemovesAndAddsAgainInTheMap",
+     {{0, 1, 100}, {0, 102, 140}, {1, 10, 60}, {0, 30, 40}, {1, 1, 5}, {0, 141, 400}},
+     MAPPED},
+    {"AKeyFarFromTheOthersEndsTheMap",
+     {{0, 1, 100}, {0, 200, 250}, {0, 100000, 100000}, {0, 251, 300}},
+     INDEXED},
+    {"KeysBelowTheMapFarAwayEndIt", {{0, 500, 600}, {0, 400, 450}, {0, -100000, -100000}}, INDEXED},
+    {"TheMapStopsAtTheLargestKey", {{0, INT_MAX, INT_MAX - 300}}, MAPPED},
+    {"TheMapStopsAtTheSmallestKey",
+     {{0, INT_MIN + 200, INT_MIN + 300},
+      {0, INT_MIN + 100, INT_MIN + 150},
+      {0, INT_MIN, INT_MIN + 99}},
+     MAPPED},
 };
 
 struct TableDense : ::testing::TestWithParam<DenseCase> {};
@@ -359,7 +387,8 @@ TEST_P(TableDense, KeysStayInTheirSlotsAcrossTheSwitch) {
     nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
     std::vector<int> slotKey;
     for (const TableSteps &step : GetParam().steps) {
-        for (long long k = step.from; k <= step.to; k++) {
+        int by = step.from <= step.to ? 1 : -1;
+        for (long long k = step.from; by > 0 ? k <= step.to : k >= step.to; k += by) {
             int key = (int)k;
             size_t at = 0;
             while (at < slotKey.size() && slotKey[at] != key) at++;
@@ -378,8 +407,7 @@ TEST_P(TableDense, KeysStayInTheirSlotsAcrossTheSwitch) {
             expectEveryKeyInPlace(&t, slotKey);
         }
     }
-    EXPECT_EQ(t.dense, GetParam().denseAtEnd);
-    EXPECT_EQ(t.index == nullptr, GetParam().denseAtEnd == 1);
+    expectForm(t, GetParam().formAtEnd);
     nivoTableFree(&t);
 }
 
@@ -427,6 +455,55 @@ TEST_F(TableTest, ClearStartsANewRun) {
     EXPECT_EQ(nivoTableIndexOf(&t, 30, 0), 23);
 }
 
+// Keys with gaps, upwards and then downwards from where they began: the map
+// stays within its bound on room and grows by doubling, so it is made again
+// a number of times logarithmic in the keys, never once an add. Keys that
+// come at either end in turn may end the map instead; they are found all the
+// same, and the map never outgrows its bound on the way.
+struct MapGrowth {
+    const char *name;
+    int (*key)(int i);
+    int mapped; // 1: the table keeps its map to the end
+};
+
+void PrintTo(const MapGrowth &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const MapGrowth kMapGrowths[] = {
+    {"UpThenDownWithGaps", [](int i) { return i < 10000 ? 3 * i - i % 2 : 19999 - 2 * i; }, 1},
+    {"AtEitherEndInTurn", [](int i) { return i % 2 ? 2 * i : -2 * i; }, 0},
+};
+
+struct TableMapGrowth : ::testing::TestWithParam<MapGrowth> {};
+
+TEST_P(TableMapGrowth, StaysWithinItsRoomAndDoubles) {
+    Table t;
+    nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
+    const int n = 20000;
+    int made = 0, lastSize = 0;
+    for (int i = 0; i < n; i++) {
+        int key = GetParam().key(i);
+        ((Item *)nivoTableAdd(&t, key))->value = key;
+        if (t.map && t.map->size != lastSize) made++, lastSize = t.map->size;
+        long long room = t.map ? t.map->size : 0;
+        ASSERT_LE(room, 8LL * (t.count + 1) + 64) << i;
+    }
+    ASSERT_EQ(nivoTableCount(&t), n);
+    if (GetParam().mapped) expectForm(t, MAPPED);
+    EXPECT_LE(made, 40);
+    for (int i = 0; i < n; i++) {
+        int key = GetParam().key(i);
+        ASSERT_EQ(((Item *)nivoTableFind(&t, key))->value, key) << key;
+    }
+    nivoTableFree(&t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TableMapGrowth, ::testing::ValuesIn(kMapGrowths),
+                         [](const ::testing::TestParamInfo<MapGrowth> &i) {
+                             return std::string(i.param.name);
+                         });
+
 // ---- keys chosen to collide -------------------------------------------------
 
 // The index's hashes as they were before they were seeded: whoever writes a
@@ -450,7 +527,7 @@ const uint32_t kFloodMask = (1u << 15) - 1; // covers the index that 8192 keys e
 struct Flood {
     const char *name;
     std::function<std::vector<int>()> keys;
-    int dense; // the keys run on from the first in slot order: no index
+    TableForm form;
 };
 
 std::vector<int> keyRun(int from, int to, int step) {
@@ -468,17 +545,18 @@ const Flood kFloods[] = {
                  for (int i = 0; i < 16; i++) keys.push_back((int)(run << 4) + i);
          return keys;
      },
-     0},
+     INDEXED},
     {"MultiplesOfTheIndexSize",
      [] {
          return keyRun((int)(kFloodMask + 1), kFloodKeys * (int)(kFloodMask + 1),
                        (int)(kFloodMask + 1));
      },
-     0},
-    {"MultiplesOfSixteen", [] { return keyRun(16, kFloodKeys * 16, 16); }, 0},
-    {"Sequential", [] { return keyRun(1, kFloodKeys, 1); }, 1},
-    // The same keys the other way round go through the index.
-    {"Descending", [] { return keyRun(kFloodKeys, 1, -1); }, 0},
+     INDEXED},
+    {"MultiplesOfSixteen", [] { return keyRun(16, kFloodKeys * 16, 16); }, INDEXED},
+    {"Sequential", [] { return keyRun(1, kFloodKeys, 1); }, DENSE},
+    // The same keys the other way round go through the map of their span.
+    {"Descending", [] { return keyRun(kFloodKeys, 1, -1); }, MAPPED},
+    {"EveryOther", [] { return keyRun(1, 2 * kFloodKeys, 2); }, MAPPED},
 };
 
 void PrintTo(const Flood &f, std::ostream *os) {
@@ -501,13 +579,12 @@ TEST_P(TableFlood, NoKeySetMakesLongProbes) {
     nivoTableInit(&t, sizeof(Item), TABLE_INT_KEY);
     for (int k : keys) ((Item *)nivoTableAdd(&t, k))->value = k;
     EXPECT_EQ(nivoTableCount(&t), (int)keys.size());
-    if (GetParam().dense) {
-        // The key gives its slot: one place read, no index kept.
-        EXPECT_EQ(t.index, nullptr);
+    expectForm(t, GetParam().form);
+    if (GetParam().form != INDEXED) {
+        // The key gives its slot: one place read.
         EXPECT_EQ(nivoTableLongestProbe(&t), 1);
         EXPECT_EQ(nivoTableMeanProbe(&t), 1.0);
     } else {
-        EXPECT_NE(t.index, nullptr);
         EXPECT_GE(nivoTableLongestProbe(&t), 1);
         EXPECT_LE(nivoTableLongestProbe(&t), kShortProbe);
         EXPECT_GE(nivoTableMeanProbe(&t), 1.0);
