@@ -438,26 +438,34 @@ static KitRecord *kitNewRecord(const char *name, size_t nameLength, const char *
     return r;
 }
 
-void appDatabaseLine(void *user) {
-    App *a = (App *)user;
-    int count = tokCount();
-    if (!tokIs("{", 0) || count < 2) return;
+// A record line: "{", the display name over one or more tokens, the key,
+// twelve tokens the program does not read, then the declared count.
+#define KIT_UNREAD_TOKENS 12
 
+// The parts of a record line: the name (its closing brace gone, cut to its
+// longest) and the token numbers of the key and of the count. 0 for a line
+// that is not a record: the name never closes, no key follows it, or the key
+// is too long (a cut key would name another part's files).
+typedef struct KitLine {
+    char name[KIT_TEXT_MAX + 1];
+    size_t nameLength;
+    int keyToken, countToken;
+} KitLine;
+
+static int kitReadLine(KitLine *line) {
+    int count = tokCount();
+    if (!tokIs("{", 0) || count < 2) return 0;
     // The name runs from token 1 (less its opening brace) to the first token
-    // that ends in "}". A name that never closes, or has no key after it, is
-    // not a record: the line is skipped.
+    // that ends in "}".
     int last = 1;
     if (!endsInBrace(tokString(1) + 1)) {
         last = 2;
         while (last < count && !endsInBrace(tokString(last))) last++;
     }
-    if (last + 1 >= count) return;
-    const char *key = tokString(last + 1);
-    if (strlen(key) > KIT_TEXT_MAX) return; // a cut key would name another part's files
-    // A large kit's index is read at places all over it: the key's place is
-    // fetched while the record is made.
-    unsigned hash = kitHash(key);
-    if (kit.keyCapacity) __builtin_prefetch(&kit.keys[hash & (unsigned)(kit.keyCapacity - 1)]);
+    if (last + 1 >= count) return 0;
+    line->keyToken = last + 1;
+    line->countToken = line->keyToken + KIT_UNREAD_TOKENS + 1;
+    if (strlen(tokString(line->keyToken)) > KIT_TEXT_MAX) return 0;
 
     // The whole name first (a line holds at most 1,023 characters), then the
     // closing brace goes and the name is cut to its longest.
@@ -470,13 +478,17 @@ void appDatabaseLine(void *user) {
         memcpy(full + length, tokString(i), n);
         length += n;
     }
-    full[length - 1] = 0;
-    size_t nameLength = length - 1 > KIT_TEXT_MAX ? KIT_TEXT_MAX : length - 1;
-    full[nameLength] = 0;
+    length--;
+    line->nameLength = length > KIT_TEXT_MAX ? KIT_TEXT_MAX : length;
+    memcpy(line->name, full, line->nameLength);
+    line->name[line->nameLength] = 0;
+    return 1;
+}
 
-    KitRecord *r = kitNewRecord(full, nameLength, key);
-    r->declaredCount = tokInt(last + 14);
-
+// Puts a new record where the file's order places it, under the record that
+// appParentKey finds, and moves appParentKey on: up from a record that is now
+// full, down to the new record when it declares records of its own.
+static void kitPlaceRecord(App *a, KitRecord *r, unsigned hash) {
     if (!a->root) {
         a->root = r;
         kitIndexTree(r); // hashes the key itself
@@ -492,6 +504,19 @@ void appDatabaseLine(void *user) {
         }
     }
     if (r->declaredCount >= 1) nivoStrCopyN(r->key, appParentKey, sizeof appParentKey);
+}
+
+void appDatabaseLine(void *user) {
+    KitLine line;
+    if (!kitReadLine(&line)) return;
+    const char *key = tokString(line.keyToken);
+    // A large kit's index is read at places all over it: the key's place is
+    // fetched while the record is made.
+    unsigned hash = kitHash(key);
+    if (kit.keyCapacity) __builtin_prefetch(&kit.keys[hash & (unsigned)(kit.keyCapacity - 1)]);
+    KitRecord *r = kitNewRecord(line.name, line.nameLength, key);
+    r->declaredCount = tokInt(line.countToken);
+    kitPlaceRecord((App *)user, r, hash);
 }
 
 void appCustomLine(void *user) {
