@@ -67,18 +67,24 @@ typedef struct KitVertex {
     unsigned char marked, anyMarked;
 } KitVertex;
 
-static KitNode *kitNodes;
-static int kitNodeCount, kitNodeCapacity;
-static KitKeySlot *kitKeys;
-static int kitKeyCount, kitKeyCapacity; // capacity a power of two, or 0
-static KitRecord *kitIndexRoot;         // the root the index describes
-static KitVertex *kitVertices;
-static int kitVertexCount, kitVertexCapacity;
-// The forest holds only for a tree this reader built from its first record:
-// then every key's parent finds a record met earlier in a walk, so there is
-// no cycle. A tree indexed as it stands climbs step by step.
-static int kitClimbForest;
-static long long kitClimbWork;
+// The index of the tree last read or indexed, the module's one state beside
+// appParentKey.
+typedef struct KitIndex {
+    KitNode *nodes;
+    int nodeCount, nodeCapacity;
+    KitKeySlot *keys;
+    int keyCount, keyCapacity; // capacity a power of two, or 0
+    KitRecord *root;           // the root the index describes
+    KitVertex *vertices;       // the climb forest
+    int vertexCount, vertexCapacity;
+    // The forest holds only for a tree this reader built from its first
+    // record: then every key's parent finds a record met earlier in a walk,
+    // so there is no cycle. A tree indexed as it stands climbs step by step.
+    int climbForest;
+    long long climbWork; // since appStartDatabase: see appKitIndexClimbWork
+} KitIndex;
+
+static KitIndex kit;
 
 // The core table's seeded hash: a kit from elsewhere cannot pick keys that
 // all land on one place of the index.
@@ -87,85 +93,81 @@ static unsigned kitHash(const char *key) {
 }
 
 static KitKeySlot *kitKeySlot(const char *key, unsigned hash) {
-    unsigned mask = (unsigned)kitKeyCapacity - 1;
+    unsigned mask = (unsigned)kit.keyCapacity - 1;
     for (unsigned i = hash & mask;; i = (i + 1) & mask) {
-        KitKeySlot *s = &kitKeys[i];
-        if (!s->node || (s->hash == hash && strcmp(kitNodes[s->node].record->key, key) == 0))
+        KitKeySlot *s = &kit.keys[i];
+        if (!s->node || (s->hash == hash && strcmp(kit.nodes[s->node].record->key, key) == 0))
             return s;
     }
 }
 
 // The first empty place for a key that is not in the index yet.
 static KitKeySlot *kitEmptySlot(unsigned hash) {
-    unsigned mask = (unsigned)kitKeyCapacity - 1;
+    unsigned mask = (unsigned)kit.keyCapacity - 1;
     unsigned i = hash & mask;
-    while (kitKeys[i].node) i = (i + 1) & mask;
-    return &kitKeys[i];
+    while (kit.keys[i].node) i = (i + 1) & mask;
+    return &kit.keys[i];
 }
 
 static void kitGrowKeys(void) {
-    KitKeySlot *old = kitKeys;
-    int oldCapacity = kitKeyCapacity;
-    kitKeyCapacity = oldCapacity ? oldCapacity * 2 : 64;
-    kitKeys = (KitKeySlot *)nivoCalloc((size_t)kitKeyCapacity, sizeof(KitKeySlot));
+    KitKeySlot *old = kit.keys;
+    int oldCapacity = kit.keyCapacity;
+    kit.keyCapacity = oldCapacity ? oldCapacity * 2 : 64;
+    kit.keys = (KitKeySlot *)nivoCalloc((size_t)kit.keyCapacity, sizeof(KitKeySlot));
     for (int i = 0; i < oldCapacity; i++)
         if (old[i].node) *kitEmptySlot(old[i].hash) = old[i];
     free(old);
 }
 
 static const KitKeySlot *kitFindKey(const char *key) {
-    if (!kitKeyCount) return nullptr;
+    if (!kit.keyCount) return nullptr;
     const KitKeySlot *s = kitKeySlot(key, kitHash(key));
     return s->node ? s : nullptr;
 }
 
 static void kitResetIndex(void) {
-    free(kitNodes);
-    free(kitKeys);
-    free(kitVertices);
-    kitNodes = nullptr;
-    kitKeys = nullptr;
-    kitVertices = nullptr;
-    kitNodeCount = kitNodeCapacity = kitKeyCount = kitKeyCapacity = 0;
-    kitVertexCount = kitVertexCapacity = 0;
-    kitIndexRoot = nullptr;
-    kitClimbForest = 0;
+    free(kit.nodes);
+    free(kit.keys);
+    free(kit.vertices);
+    long long work = kit.climbWork; // counted over a whole read
+    memset(&kit, 0, sizeof kit);
+    kit.climbWork = work;
 }
 
 // ---- the climb forest ---------------------------------------------------------
 
 static int kitIsSplayRoot(int x) {
-    int p = kitVertices[x].up;
-    return !p || (kitVertices[p].child[0] != x && kitVertices[p].child[1] != x);
+    int p = kit.vertices[x].up;
+    return !p || (kit.vertices[p].child[0] != x && kit.vertices[p].child[1] != x);
 }
 
 static void kitPull(int x) {
-    KitVertex *v = &kitVertices[x];
+    KitVertex *v = &kit.vertices[x];
     v->anyMarked =
-        v->marked | kitVertices[v->child[0]].anyMarked | kitVertices[v->child[1]].anyMarked;
+        v->marked | kit.vertices[v->child[0]].anyMarked | kit.vertices[v->child[1]].anyMarked;
 }
 
 static void kitRotate(int x) {
-    kitClimbWork++;
-    int p = kitVertices[x].up, g = kitVertices[p].up;
-    int side = kitVertices[p].child[1] == x;
-    if (!kitIsSplayRoot(p)) kitVertices[g].child[kitVertices[g].child[1] == p] = x;
-    kitVertices[x].up = g;
-    int inner = kitVertices[x].child[!side];
-    kitVertices[p].child[side] = inner;
-    if (inner) kitVertices[inner].up = p;
-    kitVertices[x].child[!side] = p;
-    kitVertices[p].up = x;
+    kit.climbWork++;
+    int p = kit.vertices[x].up, g = kit.vertices[p].up;
+    int side = kit.vertices[p].child[1] == x;
+    if (!kitIsSplayRoot(p)) kit.vertices[g].child[kit.vertices[g].child[1] == p] = x;
+    kit.vertices[x].up = g;
+    int inner = kit.vertices[x].child[!side];
+    kit.vertices[p].child[side] = inner;
+    if (inner) kit.vertices[inner].up = p;
+    kit.vertices[x].child[!side] = p;
+    kit.vertices[p].up = x;
     kitPull(p);
     kitPull(x);
 }
 
 static void kitSplay(int x) {
     while (!kitIsSplayRoot(x)) {
-        int p = kitVertices[x].up;
+        int p = kit.vertices[x].up;
         if (!kitIsSplayRoot(p)) {
-            int g = kitVertices[p].up;
-            int straight = (kitVertices[g].child[1] == p) == (kitVertices[p].child[1] == x);
+            int g = kit.vertices[p].up;
+            int straight = (kit.vertices[g].child[1] == p) == (kit.vertices[p].child[1] == x);
             kitRotate(straight ? p : x);
         }
         kitRotate(x);
@@ -175,45 +177,45 @@ static void kitSplay(int x) {
 // Makes the path from x's tree root down to x one splay tree, x at its root
 // with nothing below x on the path.
 static void kitAccess(int x) {
-    for (int below = 0, y = x; y; below = y, y = kitVertices[y].up) {
+    for (int below = 0, y = x; y; below = y, y = kit.vertices[y].up) {
         kitSplay(y);
-        kitVertices[y].child[1] = below;
+        kit.vertices[y].child[1] = below;
         kitPull(y);
     }
     kitSplay(x);
 }
 
 static void kitSetMark(int x, int marked) {
-    if (kitVertices[x].marked == marked) return;
+    if (kit.vertices[x].marked == marked) return;
     kitSplay(x);
-    kitVertices[x].marked = (unsigned char)marked;
+    kit.vertices[x].marked = (unsigned char)marked;
     kitPull(x);
 }
 
 static void kitCut(int x) {
     kitAccess(x);
-    int above = kitVertices[x].child[0];
+    int above = kit.vertices[x].child[0];
     if (!above) return;
-    kitVertices[above].up = 0;
-    kitVertices[x].child[0] = 0;
+    kit.vertices[above].up = 0;
+    kit.vertices[x].child[0] = 0;
     kitPull(x);
 }
 
 // x is the root of its tree, and no vertex below parent.
 static void kitLink(int x, int parent) {
     kitAccess(x);
-    kitVertices[x].up = parent;
+    kit.vertices[x].up = parent;
 }
 
 // The marked vertex nearest to x on the way up from x (x itself included),
 // or 0 when there is none.
 static int kitNearestMarked(int x) {
     kitAccess(x);
-    if (!kitVertices[x].anyMarked) return 0;
+    if (!kit.vertices[x].anyMarked) return 0;
     int y = x;
-    for (;; kitClimbWork++) {
-        const KitVertex *v = &kitVertices[y];
-        if (kitVertices[v->child[1]].anyMarked)
+    for (;; kit.climbWork++) {
+        const KitVertex *v = &kit.vertices[y];
+        if (kit.vertices[v->child[1]].anyMarked)
             y = v->child[1];
         else if (v->marked)
             break;
@@ -225,28 +227,28 @@ static int kitNearestMarked(int x) {
 }
 
 static int kitNewVertex(void) {
-    if (kitVertexCount + 1 >= kitVertexCapacity) {
-        kitVertexCapacity = kitVertexCapacity ? kitVertexCapacity * 2 : 256;
-        kitVertices =
-            (KitVertex *)nivoRealloc(kitVertices, sizeof(KitVertex) * (size_t)kitVertexCapacity);
-        if (!kitVertexCount) memset(&kitVertices[0], 0, sizeof(KitVertex));
+    if (kit.vertexCount + 1 >= kit.vertexCapacity) {
+        kit.vertexCapacity = kit.vertexCapacity ? kit.vertexCapacity * 2 : 256;
+        kit.vertices =
+            (KitVertex *)nivoRealloc(kit.vertices, sizeof(KitVertex) * (size_t)kit.vertexCapacity);
+        if (!kit.vertexCount) memset(&kit.vertices[0], 0, sizeof(KitVertex));
     }
-    int x = ++kitVertexCount;
-    memset(&kitVertices[x], 0, sizeof(KitVertex));
+    int x = ++kit.vertexCount;
+    memset(&kit.vertices[x], 0, sizeof(KitVertex));
     return x;
 }
 
 // The ancestor of node n at depth d, no deeper than n.
 static int kitAncestorAt(int n, int d) {
-    while (kitNodes[n].depth > d)
-        n = kitNodes[kitNodes[n].jump].depth >= d ? kitNodes[n].jump : kitNodes[n].parent;
+    while (kit.nodes[n].depth > d)
+        n = kit.nodes[kit.nodes[n].jump].depth >= d ? kit.nodes[n].jump : kit.nodes[n].parent;
     return n;
 }
 
 // 1 when node a comes before node b in a walk from the root.
 static int kitWalksBefore(int a, int b) {
     if (a == b) return 0;
-    int da = kitNodes[a].depth, db = kitNodes[b].depth;
+    int da = kit.nodes[a].depth, db = kit.nodes[b].depth;
     if (da > db) {
         a = kitAncestorAt(a, db);
         if (a == b) return 0; // b is above a
@@ -255,22 +257,22 @@ static int kitWalksBefore(int a, int b) {
         if (a == b) return 1;
     }
     // At one depth, jump targets lie at one depth too.
-    while (kitNodes[a].parent != kitNodes[b].parent) {
-        if (kitNodes[a].jump != kitNodes[b].jump)
-            a = kitNodes[a].jump, b = kitNodes[b].jump;
+    while (kit.nodes[a].parent != kit.nodes[b].parent) {
+        if (kit.nodes[a].jump != kit.nodes[b].jump)
+            a = kit.nodes[a].jump, b = kit.nodes[b].jump;
         else
-            a = kitNodes[a].parent, b = kitNodes[b].parent;
+            a = kit.nodes[a].parent, b = kit.nodes[b].parent;
     }
-    return kitNodes[a].sibling < kitNodes[b].sibling;
+    return kit.nodes[a].sibling < kit.nodes[b].sibling;
 }
 
 long long appKitIndexClimbWork(void) {
-    return kitClimbWork;
+    return kit.climbWork;
 }
 
 // The node of the record a key finds in the indexed tree, or -1.
 static int kitFindNode(const char *key) {
-    if (strcmp(key, "root") == 0) return kitNodeCount > 1 ? 1 : -1;
+    if (strcmp(key, "root") == 0) return kit.nodeCount > 1 ? 1 : -1;
     const KitKeySlot *s = kitFindKey(key);
     return s ? s->node : -1;
 }
@@ -283,41 +285,41 @@ static int kitNodeFull(const KitNode *n) {
 // A climb that reaches the key of node n stops there when the record is not
 // full or sits at the top.
 static int kitStopsClimb(int n) {
-    return !kitNodeFull(&kitNodes[n]) || !kitNodes[n].parentVertex;
+    return !kitNodeFull(&kit.nodes[n]) || !kit.nodes[n].parentVertex;
 }
 
 // Gives vertex x the record of node n: its mark and its parent.
 static void kitAttachVertex(int x, int n) {
-    kitVertices[x].node = n;
-    kitNodes[n].vertex = x;
+    kit.vertices[x].node = n;
+    kit.nodes[n].vertex = x;
     kitSetMark(x, kitStopsClimb(n));
-    if (kitNodes[n].parentVertex) kitLink(x, kitNodes[n].parentVertex);
+    if (kit.nodes[n].parentVertex) kitLink(x, kit.nodes[n].parentVertex);
 }
 
 // After node n took a child: its key's mark, if the key finds it.
 static void kitRefreshMark(int n) {
-    if (kitNodes[n].vertex) kitSetMark(kitNodes[n].vertex, kitStopsClimb(n));
+    if (kit.nodes[n].vertex) kitSetMark(kit.nodes[n].vertex, kitStopsClimb(n));
 }
 
 // Appends a record to the children of node parent and indexes its key,
 // whose hash is given.
 static int kitAddNode(KitRecord *record, int parent, unsigned hash) {
-    if (kitNodeCount == kitNodeCapacity) {
-        kitNodeCapacity = kitNodeCapacity ? kitNodeCapacity * 2 : 256;
-        kitNodes = (KitNode *)nivoRealloc(kitNodes, sizeof(KitNode) * (size_t)kitNodeCapacity);
+    if (kit.nodeCount == kit.nodeCapacity) {
+        kit.nodeCapacity = kit.nodeCapacity ? kit.nodeCapacity * 2 : 256;
+        kit.nodes = (KitNode *)nivoRealloc(kit.nodes, sizeof(KitNode) * (size_t)kit.nodeCapacity);
     }
-    int n = kitNodeCount++;
-    KitNode *node = &kitNodes[n];
+    int n = kit.nodeCount++;
+    KitNode *node = &kit.nodes[n];
     memset(node, 0, sizeof *node);
     node->record = record;
     node->parent = parent;
     if (n == 0) return n; // the node above the root
-    KitNode *p = &kitNodes[parent];
+    KitNode *p = &kit.nodes[parent];
     node->depth = p->depth + 1;
     int pj = p->jump;
     node->jump =
-        p->depth - kitNodes[pj].depth == kitNodes[pj].depth - kitNodes[kitNodes[pj].jump].depth
-            ? kitNodes[pj].jump
+        p->depth - kit.nodes[pj].depth == kit.nodes[pj].depth - kit.nodes[kit.nodes[pj].jump].depth
+            ? kit.nodes[pj].jump
             : parent;
     node->sibling = p->children++;
     if (p->lastChild)
@@ -326,25 +328,25 @@ static int kitAddNode(KitRecord *record, int parent, unsigned hash) {
         p->record->firstChild = record;
     p->lastChild = record;
 
-    if (2 * (kitKeyCount + 1) > kitKeyCapacity) kitGrowKeys();
+    if (2 * (kit.keyCount + 1) > kit.keyCapacity) kitGrowKeys();
     KitKeySlot *s = kitKeySlot(record->key, hash);
     int vertex = 0; // the key's vertex, when the key now finds this record
     if (!s->node) {
-        kitKeyCount++;
+        kit.keyCount++;
         *s = KitKeySlot{hash, n};
-        if (kitClimbForest) vertex = kitNewVertex();
+        if (kit.climbForest) vertex = kitNewVertex();
     } else if (kitWalksBefore(n, s->node)) {
-        if (kitClimbForest) {
-            vertex = kitNodes[s->node].vertex;
-            kitNodes[s->node].vertex = 0;
+        if (kit.climbForest) {
+            vertex = kit.nodes[s->node].vertex;
+            kit.nodes[s->node].vertex = 0;
             kitCut(vertex);
         }
         s->node = n;
     }
-    if (kitClimbForest) {
+    if (kit.climbForest) {
         // The record went under the one its parent key finds.
         if (parent > 0 && strcmp(record->parentKey, "root") != 0)
-            kitNodes[n].parentVertex = kitNodes[parent].vertex;
+            kit.nodes[n].parentVertex = kit.nodes[parent].vertex;
         if (vertex) kitAttachVertex(vertex, n);
         if (parent > 0) kitRefreshMark(parent);
     }
@@ -358,19 +360,19 @@ static int kitAddNode(KitRecord *record, int parent, unsigned hash) {
 // ends at the root even where keys repeat. The bound of the step-by-step
 // climb holds for trees put together by other means than this reader.
 static int kitClimb(int p) {
-    if (kitClimbForest) {
-        int above = kitNodes[p].parentVertex;
+    if (kit.climbForest) {
+        int above = kit.nodes[p].parentVertex;
         if (!above) return kitFindNode("root");
         int x = kitNearestMarked(above);
-        return x ? kitVertices[x].node : -1;
+        return x ? kit.vertices[x].node : -1;
     }
     int up = -1;
-    for (int steps = 0; kitNodeFull(&kitNodes[p]) && steps < kitNodeCount; steps++) {
-        kitClimbWork++;
-        p = kitFindNode(kitNodes[p].record->parentKey);
+    for (int steps = 0; kitNodeFull(&kit.nodes[p]) && steps < kit.nodeCount; steps++) {
+        kit.climbWork++;
+        p = kitFindNode(kit.nodes[p].record->parentKey);
         if (p < 0) break;
         up = p;
-        if (strcmp(kitNodes[p].record->parentKey, "root") == 0) break;
+        if (strcmp(kit.nodes[p].record->parentKey, "root") == 0) break;
     }
     return up;
 }
@@ -380,8 +382,8 @@ static int kitClimb(int p) {
 // rewrites its parent's links to what they already are.
 static void kitIndexTree(KitRecord *root) {
     kitResetIndex();
-    kitIndexRoot = root;
-    kitClimbForest = !root->firstChild && !root->nextSibling;
+    kit.root = root;
+    kit.climbForest = !root->firstChild && !root->nextSibling;
     kitAddNode(nullptr, -1, 0);
     int parent = 0;
     for (KitRecord *r = root; r;) {
@@ -392,19 +394,19 @@ static void kitIndexTree(KitRecord *root) {
             continue;
         }
         // On to the next sibling of the nearest record that has one.
-        while (n > 0 && !kitNodes[n].record->nextSibling) n = kitNodes[n].parent;
+        while (n > 0 && !kit.nodes[n].record->nextSibling) n = kit.nodes[n].parent;
         if (n == 0) break;
-        parent = kitNodes[n].parent;
-        r = kitNodes[n].record->nextSibling;
+        parent = kit.nodes[n].parent;
+        r = kit.nodes[n].record->nextSibling;
     }
 }
 
 int appKitIndexLongestProbe(void) {
-    unsigned mask = (unsigned)kitKeyCapacity - 1;
+    unsigned mask = (unsigned)kit.keyCapacity - 1;
     int longest = 0;
-    for (int i = 0; i < kitKeyCapacity; i++) {
-        if (!kitKeys[i].node) continue;
-        int probes = (int)(((unsigned)i - kitKeys[i].hash) & mask) + 1;
+    for (int i = 0; i < kit.keyCapacity; i++) {
+        if (!kit.keys[i].node) continue;
+        int probes = (int)(((unsigned)i - kit.keys[i].hash) & mask) + 1;
         if (probes > longest) longest = probes;
     }
     return longest;
@@ -413,7 +415,7 @@ int appKitIndexLongestProbe(void) {
 void appStartDatabase(void) {
     nivoStrCopyN("root", appParentKey, sizeof appParentKey);
     kitResetIndex();
-    kitClimbWork = 0;
+    kit.climbWork = 0;
 }
 
 static int endsInBrace(const char *s) {
@@ -436,26 +438,34 @@ static KitRecord *kitNewRecord(const char *name, size_t nameLength, const char *
     return r;
 }
 
-void appDatabaseLine(void *user) {
-    App *a = (App *)user;
-    int count = tokCount();
-    if (!tokIs("{", 0) || count < 2) return;
+// A record line: "{", the display name over one or more tokens, the key,
+// twelve tokens the program does not read, then the declared count.
+#define KIT_UNREAD_TOKENS 12
 
+// The parts of a record line: the name (its closing brace gone, cut to its
+// longest) and the token numbers of the key and of the count. 0 for a line
+// that is not a record: the name never closes, no key follows it, or the key
+// is too long (a cut key would name another part's files).
+typedef struct KitLine {
+    char name[KIT_TEXT_MAX + 1];
+    size_t nameLength;
+    int keyToken, countToken;
+} KitLine;
+
+static int kitReadLine(KitLine *line) {
+    int count = tokCount();
+    if (!tokIs("{", 0) || count < 2) return 0;
     // The name runs from token 1 (less its opening brace) to the first token
-    // that ends in "}". A name that never closes, or has no key after it, is
-    // not a record: the line is skipped.
+    // that ends in "}".
     int last = 1;
     if (!endsInBrace(tokString(1) + 1)) {
         last = 2;
         while (last < count && !endsInBrace(tokString(last))) last++;
     }
-    if (last + 1 >= count) return;
-    const char *key = tokString(last + 1);
-    if (strlen(key) > KIT_TEXT_MAX) return; // a cut key would name another part's files
-    // A large kit's index is read at places all over it: the key's place is
-    // fetched while the record is made.
-    unsigned hash = kitHash(key);
-    if (kitKeyCapacity) __builtin_prefetch(&kitKeys[hash & (unsigned)(kitKeyCapacity - 1)]);
+    if (last + 1 >= count) return 0;
+    line->keyToken = last + 1;
+    line->countToken = line->keyToken + KIT_UNREAD_TOKENS + 1;
+    if (strlen(tokString(line->keyToken)) > KIT_TEXT_MAX) return 0;
 
     // The whole name first (a line holds at most 1,023 characters), then the
     // closing brace goes and the name is cut to its longest.
@@ -468,28 +478,45 @@ void appDatabaseLine(void *user) {
         memcpy(full + length, tokString(i), n);
         length += n;
     }
-    full[length - 1] = 0;
-    size_t nameLength = length - 1 > KIT_TEXT_MAX ? KIT_TEXT_MAX : length - 1;
-    full[nameLength] = 0;
+    length--;
+    line->nameLength = length > KIT_TEXT_MAX ? KIT_TEXT_MAX : length;
+    memcpy(line->name, full, line->nameLength);
+    line->name[line->nameLength] = 0;
+    return 1;
+}
 
-    KitRecord *r = kitNewRecord(full, nameLength, key);
-    r->declaredCount = tokInt(last + 14);
-
+// Puts a new record where the file's order places it, under the record that
+// appParentKey finds, and moves appParentKey on: up from a record that is now
+// full, down to the new record when it declares records of its own.
+static void kitPlaceRecord(App *a, KitRecord *r, unsigned hash) {
     if (!a->root) {
         a->root = r;
         kitIndexTree(r); // hashes the key itself
     } else {
-        if (kitIndexRoot != a->root) kitIndexTree(a->root);
+        if (kit.root != a->root) kitIndexTree(a->root);
         int p = kitFindNode(appParentKey);
         if (p >= 0) kitAddNode(r, p, hash);
         // A record that declares records of its own is the parent of the
         // next line whatever the climb would find, so it need not climb.
-        if (p >= 0 && r->declaredCount < 1 && kitNodeFull(&kitNodes[p])) {
+        if (p >= 0 && r->declaredCount < 1 && kitNodeFull(&kit.nodes[p])) {
             int up = kitClimb(p);
-            if (up >= 0) nivoStrCopyN(kitNodes[up].record->key, appParentKey, sizeof appParentKey);
+            if (up >= 0) nivoStrCopyN(kit.nodes[up].record->key, appParentKey, sizeof appParentKey);
         }
     }
     if (r->declaredCount >= 1) nivoStrCopyN(r->key, appParentKey, sizeof appParentKey);
+}
+
+void appDatabaseLine(void *user) {
+    KitLine line;
+    if (!kitReadLine(&line)) return;
+    const char *key = tokString(line.keyToken);
+    // A large kit's index is read at places all over it: the key's place is
+    // fetched while the record is made.
+    unsigned hash = kitHash(key);
+    if (kit.keyCapacity) __builtin_prefetch(&kit.keys[hash & (unsigned)(kit.keyCapacity - 1)]);
+    KitRecord *r = kitNewRecord(line.name, line.nameLength, key);
+    r->declaredCount = tokInt(line.countToken);
+    kitPlaceRecord((App *)user, r, hash);
 }
 
 void appCustomLine(void *user) {
@@ -559,9 +586,9 @@ int appIsRecordFull(const KitRecord *record) {
 
 KitRecord *appFindRecordFrom(KitRecord *record, const char *key) {
     if (!key || !record) return nullptr;
-    if (record == kitIndexRoot) {
+    if (record == kit.root) {
         const KitKeySlot *s = kitFindKey(key);
-        return s ? kitNodes[s->node].record : nullptr;
+        return s ? kit.nodes[s->node].record : nullptr;
     }
     KitWalk w;
     for (KitRecord *r = appWalkStart(&w, record, 0); r; r = appWalkNext(&w)) {
