@@ -50,6 +50,8 @@ int loadOnce(const char *kind, const char *path) {
     return 0;
 }
 
+const double kRatioGoal = 0.30, kLinearGoal = 1.1, kPeakGoalMB = 45;
+
 struct Sample {
     double seconds, peak;
     long long triangles;
@@ -87,7 +89,7 @@ int main(int argc, char **argv) {
     printf("| triangles | .mod MB | .obj MB | mdlLoadModel ms | tinyobj ms | mdl / tinyobj | "
            "mdl ns/tri | tinyobj ns/tri | mdl peak MB | tinyobj peak MB |\n");
     printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    double perTriangle10k = 0.0, perTriangle1M = 0.0;
+    double perTriangle10k = 0.0, perTriangle1M = 0.0, peak1M = 0.0, worstRatio = 0.0;
     int slowerSomewhere = 0;
     for (int target : {10000, 100000, 1000000}) {
         BenchMesh mesh = benchMakeMesh(target);
@@ -96,7 +98,7 @@ int main(int argc, char **argv) {
         benchWriteTga(folder + "/tex.tga", 64, 24);
         benchWriteMod(mesh, mod, "tex.tga");
         benchWriteObj(mesh, obj);
-        std::vector<double> mdlTime, mdlPeak, objTime, objPeak;
+        std::vector<double> mdlTime, mdlPeak, objTime, objPeak, ratios;
         for (int i = 0; i < runs; i++) {
             Sample a = runChild("tessary", mod), b = runChild("tinyobj", obj);
             if (a.triangles != mesh.triangles || b.triangles != mesh.triangles) {
@@ -106,20 +108,35 @@ int main(int argc, char **argv) {
             }
             mdlTime.push_back(a.seconds), mdlPeak.push_back(a.peak - idlePeak);
             objTime.push_back(b.seconds), objPeak.push_back(b.peak - idlePeak);
+            // The two loads run one after the other: their ratio holds when
+            // the machine's speed drifts between runs.
+            ratios.push_back(a.seconds / b.seconds);
         }
-        double mt = benchMedian(mdlTime), ot = benchMedian(objTime);
+        double mt = benchMedian(mdlTime), ot = benchMedian(objTime), ratio = benchMedian(ratios);
         double mns = mt * 1e9 / mesh.triangles, ons = ot * 1e9 / mesh.triangles;
         if (target == 10000) perTriangle10k = mns;
-        if (target == 1000000) perTriangle1M = mns;
+        if (target == 1000000) {
+            perTriangle1M = mns;
+            peak1M = benchMedian(mdlPeak);
+        }
         slowerSomewhere |= mt > ot;
+        if (ratio > worstRatio) worstRatio = ratio;
         printf("| %d | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f | %.0f | %.1f | %.1f |\n",
                mesh.triangles, benchFileBytes(mod) / 1e6, benchFileBytes(obj) / 1e6, mt * 1e3,
-               ot * 1e3, mt / ot, mns, ons, benchMedian(mdlPeak) / 1e6, benchMedian(objPeak) / 1e6);
+               ot * 1e3, ratio, mns, ons, benchMedian(mdlPeak) / 1e6, benchMedian(objPeak) / 1e6);
         fflush(stdout);
         benchRemoveFolder(folder);
     }
-    printf("\nmdlLoadModel per triangle, 1M against 10k: %.2f (target at most 1.3). "
-           "No slower than tinyobjloader at every size: %s.\n\n",
-           perTriangle1M / perTriangle10k, slowerSomewhere ? "no" : "yes");
+    // The goals: a fraction of tinyobjloader's time at every size, loading
+    // that stays linear, and the 1M load's peak memory.
+    double linear = perTriangle1M / perTriangle10k;
+    printf("\nmdl / tinyobj is the median of the ratios of the runs. "
+           "No slower than tinyobjloader at every size: %s.\n"
+           "Goal, mdl / tinyobj at most %.2f at every size: %s (worst %.2f). "
+           "Goal, per triangle 1M against 10k at most %.1f: %s (%.2f). "
+           "Goal, peak memory of the 1M load at most %.0f MB: %s (%.1f MB).\n\n",
+           slowerSomewhere ? "no" : "yes", kRatioGoal, worstRatio <= kRatioGoal ? "met" : "missed",
+           worstRatio, kLinearGoal, linear <= kLinearGoal ? "met" : "missed", linear, kPeakGoalMB,
+           peak1M / 1e6 <= kPeakGoalMB ? "met" : "missed", peak1M / 1e6);
     return 0;
 }
