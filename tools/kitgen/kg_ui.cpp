@@ -9,10 +9,6 @@
 #include <stdio.h>
 #include <string.h>
 
-const char *const kgViewOptions[10] = {"wireframe", "textures", "transparency", "lighting",
-                                       "reflect",   "mirror",   "normals",      "points",
-                                       "triangles", "lines"};
-
 #define S 128.0f
 
 // The nearest to black that a keyed image may use: pure black is cut out.
@@ -440,16 +436,28 @@ static void optionLines(Canvas *c, Rgba col) {
     kgPathFree(&p);
 }
 
-typedef void (*OptionDraw)(Canvas *c, Rgba col);
+// The view options in the order of the options bar: the name in the
+// files' names, the label, what the program does when the toggle is in its
+// first state, and the pictogram.
+typedef struct ViewOption {
+    const char *name;
+    const char *label;
+    int firstState;
+    void (*draw)(Canvas *c, Rgba col);
+} ViewOption;
 
-static const OptionDraw kOptionDraw[10] = {
-    optionWireframe, optionTextures, optionTransparency, optionLighting,  optionReflect,
-    optionMirror,    optionNormals,  optionPoints,       optionTriangles, optionLines};
-static const char *const kOptionLabel[10] = {"Wireframe", "Textures", "Transparency", "Lighting",
-                                             "Reflect",   "Mirror",   "Normals",      "Points",
-                                             "Triangles", "Lines"};
-// What the program does when a toggle is in its first state.
-static const int kOptionDefault[10] = {0, 1, 1, 1, 1, 1, 0, 0, 1, 1};
+static const ViewOption kViewOptions[10] = {
+    {"wireframe", "Wireframe", 0, optionWireframe},
+    {"textures", "Textures", 1, optionTextures},
+    {"transparency", "Transparency", 1, optionTransparency},
+    {"lighting", "Lighting", 1, optionLighting},
+    {"reflect", "Reflect", 1, optionReflect},
+    {"mirror", "Mirror", 1, optionMirror},
+    {"normals", "Normals", 0, optionNormals},
+    {"points", "Points", 0, optionPoints},
+    {"triangles", "Triangles", 1, optionTriangles},
+    {"lines", "Lines", 1, optionLines},
+};
 
 static void lamp(Canvas *c, int on) {
     Path p = {};
@@ -480,24 +488,24 @@ static void padlock(Canvas *c) {
 }
 
 static void viewOptions(void) {
-    for (int i = 0; i < 10; i++)
+    for (const ViewOption &o : kViewOptions)
         for (int form = 0; form < 3; form++) { // off (first state), on, locked
-            int value = form == 1 ? !kOptionDefault[i] : kOptionDefault[i];
+            int value = form == 1 ? !o.firstState : o.firstState;
             Canvas c = form == 2 ? kgTile(0x55595F, 0x34373C)
                        : value   ? kgTile(0x3A5A86, 0x1E3150)
                                  : kgTile(0x3B4250, 0x232833);
             Rgba col = form == 2 ? kgHex(0x9A9FA6, 1)
                        : value   ? kgHex(0xBDEBFF, 1)
                                  : kgHex(0x7D8796, 1);
-            kOptionDraw[i](&c, col);
+            o.draw(&c, col);
             if (form == 2)
                 padlock(&c);
             else
                 lamp(&c, value);
-            kgLabel(&c, kOptionLabel[i], 0);
+            kgLabel(&c, o.label, 0);
             static const char *prefix[3] = {"off_", "on_", "locked_"};
             char name[64];
-            snprintf(name, sizeof name, "%s%s.tga", prefix[form], kgViewOptions[i]);
+            snprintf(name, sizeof name, "%s%s.tga", prefix[form], o.name);
             save(name, c);
         }
 }
