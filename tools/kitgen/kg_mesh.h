@@ -7,8 +7,8 @@
 // clockwise as seen from outside (the renderer's front faces), with optional
 // holes. A Mesh can be turned into its ghost: the same shape in one
 // translucent colour, for the loose models of the kit.
-// Needs: model/format (the loader's axis codes and image kinds), kg_array,
-// kg_math, kg_canvas (colours), kg_io.
+// Needs: model/format (the loader's axis codes, image kinds and keywords),
+// kg_array, kg_math, kg_canvas (colours), kg_io.
 #pragma once
 
 #include "model/format.h"
@@ -73,7 +73,7 @@ typedef struct MeshChild {
 
 typedef struct MeshCollide {
     char name[MESH_NAME];
-    const char *shape; // "box", "sphere", "capsule", "cylinder", "mesh" or "plane"
+    const char *shape; // MDL_WORD_BOX, MDL_WORD_SPHERE ... MDL_WORD_PLANE (model/format.h)
     Vec3 position, size;
 } MeshCollide;
 

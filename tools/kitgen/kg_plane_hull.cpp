@@ -285,7 +285,7 @@ void kgBuildFuselage(Mesh *m) {
     MeshLayer *cap = kgMeshLayer(m, "tail_post", kgHex(0x9C9A92, 1), 1, 0);
     hullCap(m, cap, -445, 0, -1);
 
-    kgMeshCollide(m, "hull", "box", v3(-87, 7, 0), v3(715, 138, 116));
+    kgMeshCollide(m, "hull", MDL_WORD_BOX, v3(-87, 7, 0), v3(715, 138, 116));
 }
 
 // A line strip round a rectangle of the hull (stations x0..x1, angles

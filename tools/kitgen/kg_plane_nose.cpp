@@ -272,7 +272,7 @@ void kgBuildMainWheels(Mesh *m) {
     wheel(m, w, tyre, hub, 115, 1, 1);
     MeshImage *gloss = kgLayerImage(hub, "sky_reflect.tga", IMAGE_REFLECT, 0, 0, 0.55f);
     gloss->asStatement = 1;
-    kgMeshCollide(m, "tyre", "cylinder", w.centre, v3(90, 90, 26));
+    kgMeshCollide(m, "tyre", MDL_WORD_CYLINDER, w.centre, v3(90, 90, 26));
 }
 
 void kgBuildTailWheel(Mesh *m) {
