@@ -194,18 +194,18 @@ Rgba kgFindColor(const Mesh *m, const MeshLayer *l, int point) {
 
 // Surfaces
 
-static Vec3 evalAt(const SurfaceSpec *s, float u, float v) {
+static Vec3 evalAt(const Surface *s, float u, float v) {
     return s->f(u, v, s->user);
 }
 
-static Vec3 rawNormal(const SurfaceSpec *s, float u, float v) {
+static Vec3 rawNormal(const Surface *s, float u, float v) {
     float du = (s->u1 - s->u0) * 1e-3f, dv = (s->v1 - s->v0) * 1e-3f;
     Vec3 pu = v3sub(evalAt(s, u + du, v), evalAt(s, u - du, v));
     Vec3 pv = v3sub(evalAt(s, u, v + dv), evalAt(s, u, v - dv));
     return v3scale(v3cross(pu, pv), s->outward != 0 ? s->outward : 1.0f);
 }
 
-Vec3 kgSurfaceNormal(const SurfaceSpec *s, float u, float v) {
+Vec3 kgSurfaceNormal(const Surface *s, float u, float v) {
     Vec3 n = rawNormal(s, u, v);
     float scale = v3len(v3sub(evalAt(s, s->u1, v), evalAt(s, s->u0, v))) +
                   v3len(v3sub(evalAt(s, u, s->v1), evalAt(s, u, s->v0))) + 1e-6f;
@@ -222,7 +222,7 @@ Vec3 kgSurfaceNormal(const SurfaceSpec *s, float u, float v) {
     return v3(0, 0, 1);
 }
 
-static Vec3 awayFrom(const SurfaceSpec *s, Vec3 p) {
+static Vec3 awayFrom(const Surface *s, Vec3 p) {
     Vec3 d = v3sub(p, s->ref);
     if (s->orient == 2) {
         Vec3 a = v3norm(s->refAxis);
@@ -231,7 +231,7 @@ static Vec3 awayFrom(const SurfaceSpec *s, Vec3 p) {
     return s->orient < 0 ? v3scale(d, -1) : d;
 }
 
-Patch kgSurface(Mesh *m, MeshLayer *l, const SurfaceSpec *s) {
+Patch kgSurface(Mesh *m, MeshLayer *l, const Surface *s) {
     Patch p;
     p.nu = s->nu, p.nv = s->nv;
     int total = p.nu * p.nv;
@@ -305,7 +305,7 @@ void kgPatchFree(Patch *p) {
     memset(p, 0, sizeof *p);
 }
 
-void kgPatchUv(const Patch *p, const SurfaceSpec *s, MeshImage *image, float uA, float uB, float vA,
+void kgPatchUv(const Patch *p, const Surface *s, MeshImage *image, float uA, float uB, float vA,
                float vB) {
     for (int i = 0; i < p->nu; i++)
         for (int j = 0; j < p->nv; j++) {

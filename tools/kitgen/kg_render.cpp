@@ -101,11 +101,11 @@ static Rgba cubeTexel(const Shader *s, int slot, Vec3 d) {
 
 // A pixel's lighting, which the image passes build on.
 typedef struct Lighting {
-    Vec3 n, view; // the normal turned to the eye, and the way to the eye
-    Rgba base;    // the point colour
-    Rgba lit;     // the point colour lit
-    float light;  // the light's strength
-    float spec;   // the highlight before its glossiness
+    Vec3 n, view;    // the normal turned to the eye, and the way to the eye
+    Rgba base;       // the point colour
+    Rgba lit;        // the point colour lit
+    float light;     // the light's strength
+    float highlight; // before its glossiness
 } Lighting;
 
 static Lighting lighting(const Render *r, const float *a) {
@@ -118,7 +118,7 @@ static Lighting lighting(const Render *r, const float *a) {
         v3add(v3add(v3scale(r->right, -0.55f), v3scale(r->up, 0.8f)), v3scale(r->forward, -0.45f)));
     g.light = 0.32f + 0.42f * fmaxf(0, v3dot(n, view)) + 0.5f * fmaxf(0, v3dot(n, key));
     Vec3 half = v3norm(v3add(key, view));
-    g.spec = powf(fmaxf(0, v3dot(n, half)), 36);
+    g.highlight = powf(fmaxf(0, v3dot(n, half)), 36);
     g.base = kgRgba(a[A_C], a[A_C + 1], a[A_C + 2], a[A_C + 3]);
     g.lit = kgRgba(g.base.r * g.light, g.base.g * g.light, g.base.b * g.light, g.base.a);
     g.n = n, g.view = view;
@@ -205,7 +205,7 @@ static Rgba shade(const Render *r, const Shader *s, const float *a, float px, fl
             }
         }
     }
-    float shine = g.spec * (glossy ? 0.45f : 0.12f);
+    float shine = g.highlight * (glossy ? 0.45f : 0.12f);
     return kgRgba(kgClamp(rgb[0] + shine, 0, 1), kgClamp(rgb[1] + shine, 0, 1),
                   kgClamp(rgb[2] + shine, 0, 1), kgClamp(alpha, 0, 1));
 }
