@@ -67,7 +67,8 @@ static Layer *mdlCurrentLayer(ParseState *state) {
 // ---- statements --------------------------------------------------------------
 
 int mdlParseImageAxis(int tokenIndex) {
-    static const char *const words[] = {"x", "y", "z", "-x", "-y", "-z"};
+    static const char *const words[] = {MDL_WORD_X,     MDL_WORD_Y,     MDL_WORD_Z,
+                                        MDL_WORD_NEG_X, MDL_WORD_NEG_Y, MDL_WORD_NEG_Z};
     for (int i = 0; i < 6; i++)
         if (tokIs(words[i], tokenIndex)) return i + 1;
     mdlFail("Bad image axis definition");
@@ -83,9 +84,9 @@ void mdlParseLayer(ParseState *state) {
     nivoStrCopyN(tokString(1), state->layerName, sizeof state->layerName);
     state->layerSlot = 0;
     float r = tokFloat(2), g = tokFloat(3), b = tokFloat(4);
-    int singleSided = tokIs("singlesided", 5);
+    int singleSided = tokIs(MDL_WORD_SINGLESIDED, 5);
     int mirror = 0, axis = AXIS_X;
-    if (n == 8 && tokIs("mirror", 6)) {
+    if (n == 8 && tokIs(MDL_WORD_MIRROR, 6)) {
         mirror = 1;
         axis = mdlParseImageAxis(7);
         if (!axis) return;
@@ -114,7 +115,7 @@ void mdlParseReflect(ParseState *state) {
         mdlFail("Bad reflection map definition");
         return;
     }
-    int kind = tokIs("add", 3) ? IMAGE_ADDITIVE : IMAGE_REFLECT;
+    int kind = tokIs(MDL_WORD_ADD, 3) ? IMAGE_ADDITIVE : IMAGE_REFLECT;
     int slot = mdlImageCount(state->model, state->layerName) + 1;
     mdlFailUnless(
         mdlSetImage(state->model, state->layerName, slot, tokString(1), kind, 0, 0, tokFloat(2)));
@@ -151,7 +152,7 @@ void mdlParseJoint(ParseState *state) {
 // "none" as a file names no picture: the line leaves the slot as it is and
 // the load goes on.
 static int mdlNoFile(const char *file) {
-    return file && strcmp(file, "none") == 0;
+    return file && strcmp(file, MDL_WORD_NONE) == 0;
 }
 
 static void mdlParseSlotImage(ParseState *state, int slot) {
@@ -160,23 +161,23 @@ static void mdlParseSlotImage(ParseState *state, int slot) {
     int kind = IMAGE_SMOOTH, axisU = AXIS_NONE, axisV = AXIS_NONE;
     float strength = 1.0f;
     int axes = 0, strengthToken = 0, needed = 4;
-    if (tokIs("smooth", 3) || tokIs("decal", 3)) {
-        kind = tokIs("smooth", 3) ? IMAGE_SMOOTH : IMAGE_DECAL;
+    if (tokIs(MDL_WORD_SMOOTH, 3) || tokIs(MDL_WORD_DECAL, 3)) {
+        kind = tokIs(MDL_WORD_SMOOTH, 3) ? IMAGE_SMOOTH : IMAGE_DECAL;
         axes = 1, needed = 6;
         if (n > 6) strengthToken = 6;
-    } else if (tokIs("reflect", 3) || tokIs("additive", 3) || tokIs("normal", 3) ||
-               tokIs("cubemap", 3)) {
-        kind = tokIs("reflect", 3)    ? IMAGE_REFLECT
-               : tokIs("additive", 3) ? IMAGE_ADDITIVE
-               : tokIs("normal", 3)   ? IMAGE_NORMAL
-                                      : IMAGE_CUBEMAP;
+    } else if (tokIs(MDL_WORD_REFLECT, 3) || tokIs(MDL_WORD_ADDITIVE, 3) ||
+               tokIs(MDL_WORD_NORMAL, 3) || tokIs(MDL_WORD_CUBEMAP, 3)) {
+        kind = tokIs(MDL_WORD_REFLECT, 3)    ? IMAGE_REFLECT
+               : tokIs(MDL_WORD_ADDITIVE, 3) ? IMAGE_ADDITIVE
+               : tokIs(MDL_WORD_NORMAL, 3)   ? IMAGE_NORMAL
+                                             : IMAGE_CUBEMAP;
         if (n > 4) strengthToken = 4;
-    } else if (tokIs("displace", 3)) {
+    } else if (tokIs(MDL_WORD_DISPLACE, 3)) {
         kind = IMAGE_DISPLACE;
         axes = 1, needed = 7, strengthToken = 6;
-    } else if (tokIs("mirror", 3)) {
+    } else if (tokIs(MDL_WORD_MIRROR, 3)) {
         kind = IMAGE_MIRROR;
-    } else if (tokIs("alpha", 3)) {
+    } else if (tokIs(MDL_WORD_ALPHA, 3)) {
         kind = IMAGE_ALPHA;
     }
     if (n < needed) {
@@ -188,7 +189,7 @@ static void mdlParseSlotImage(ParseState *state, int slot) {
         if (!(axisV = mdlParseImageAxis(5))) return;
     }
     if (strengthToken) strength = tokFloat(strengthToken);
-    if (tokIs("invisible", 2)) {
+    if (tokIs(MDL_WORD_INVISIBLE, 2)) {
         mdlFailUnless(mdlSetInvisibleColor(state->model, state->layerName, slot, tokFloat(3),
                                            tokFloat(4), tokFloat(5)));
         return;
@@ -286,7 +287,8 @@ void mdlParseChild(ParseState *state) {
 }
 
 void mdlParseCollide(ParseState *state) {
-    static const char *const shapes[] = {"box", "sphere", "capsule", "cylinder", "mesh", "plane"};
+    static const char *const shapes[] = {MDL_WORD_BOX,      MDL_WORD_SPHERE, MDL_WORD_CAPSULE,
+                                         MDL_WORD_CYLINDER, MDL_WORD_MESH,   MDL_WORD_PLANE};
     int n = tokCount();
     int shape = 0;
     for (int i = 0; i < 6 && n >= 18; i++)
@@ -517,28 +519,28 @@ typedef struct MdlKeyword {
 } MdlKeyword;
 
 static const MdlKeyword mdlKeywords[] = {
-    {"points", PARSE_POINTS, nullptr},
-    {"normals", PARSE_NORMALS, mdlSectionNormals},
-    {"surface", PARSE_NORMALS, mdlSectionSurface},
-    {"layer", PARSE_NONE, mdlParseLayer},
-    {"transparency", PARSE_NONE, mdlParseTransparency},
-    {"shader", PARSE_NONE, mdlParseShader},
-    {"reflect", PARSE_NONE, mdlParseReflect},
-    {"invisible", PARSE_NONE, mdlParseInvisible},
-    {"joint", PARSE_NONE, mdlParseJoint},
-    {"weights", PARSE_WEIGHTS, nullptr},
-    {"triangles", PARSE_TRIANGLES, nullptr},
-    {"lines", PARSE_LINES, nullptr},
-    {"goraud", PARSE_COLORS, nullptr},
-    {"gouraud", PARSE_COLORS, nullptr},
-    {"colors", PARSE_COLORS, nullptr},
-    {"uvees", PARSE_UVEES, mdlSectionUvees},
-    {"image", PARSE_NONE, mdlStatementImage},
-    {"mirrorimage", PARSE_NONE, mdlStatementMirrorImage},
-    {"child", PARSE_NONE, mdlParseChild},
-    {"collide", PARSE_NONE, mdlParseCollide},
-    {"path", PARSE_NONE, nullptr},
-    {"version", -1, mdlStatementVersion},
+    {MDL_WORD_POINTS, PARSE_POINTS, nullptr},
+    {MDL_WORD_NORMALS, PARSE_NORMALS, mdlSectionNormals},
+    {MDL_WORD_SURFACE, PARSE_NORMALS, mdlSectionSurface},
+    {MDL_WORD_LAYER, PARSE_NONE, mdlParseLayer},
+    {MDL_WORD_TRANSPARENCY, PARSE_NONE, mdlParseTransparency},
+    {MDL_WORD_SHADER, PARSE_NONE, mdlParseShader},
+    {MDL_WORD_REFLECT, PARSE_NONE, mdlParseReflect},
+    {MDL_WORD_INVISIBLE, PARSE_NONE, mdlParseInvisible},
+    {MDL_WORD_JOINT, PARSE_NONE, mdlParseJoint},
+    {MDL_WORD_WEIGHTS, PARSE_WEIGHTS, nullptr},
+    {MDL_WORD_TRIANGLES, PARSE_TRIANGLES, nullptr},
+    {MDL_WORD_LINES, PARSE_LINES, nullptr},
+    {MDL_WORD_GORAUD, PARSE_COLORS, nullptr},
+    {MDL_WORD_GOURAUD, PARSE_COLORS, nullptr},
+    {MDL_WORD_COLORS, PARSE_COLORS, nullptr},
+    {MDL_WORD_UVEES, PARSE_UVEES, mdlSectionUvees},
+    {MDL_WORD_IMAGE, PARSE_NONE, mdlStatementImage},
+    {MDL_WORD_MIRRORIMAGE, PARSE_NONE, mdlStatementMirrorImage},
+    {MDL_WORD_CHILD, PARSE_NONE, mdlParseChild},
+    {MDL_WORD_COLLIDE, PARSE_NONE, mdlParseCollide},
+    {MDL_WORD_PATH, PARSE_NONE, nullptr},
+    {MDL_WORD_VERSION, -1, mdlStatementVersion},
 };
 
 void mdlParseLine(void *user) {

@@ -214,13 +214,15 @@ static Rgba hillsPaint(float x, float y, const void *user) {
     return kgMix(kgHex(0x5E7A4A, 1), kgHex(0x3C5534, 1), shade);
 }
 
-void kgMakeSplash(const KitModels *k) {
-    const int W = 1024, H = 768;
-    Canvas c = kgCanvasNew(W, H, kgRgba(0, 0, 0, 1));
+// The title picture's size.
+enum { SPLASH_W = 1024, SPLASH_H = 768 };
+
+// The sky, and far hills along the bottom.
+static void splashLandscape(Canvas *c) {
+    const int W = SPLASH_W, H = SPLASH_H;
     Path p = {};
     kgPathRect(&p, 0, 0, (float)W, (float)H);
-    kgFillWith(&c, &p, skyPaint, NULL);
-    // Far hills along the bottom.
+    kgFillWith(c, &p, skyPaint, NULL);
     kgPathClear(&p);
     kgPathMove(&p, 0, (float)H);
     for (int x = 0; x <= W; x += 8)
@@ -228,9 +230,12 @@ void kgMakeSplash(const KitModels *k) {
                    640 - 40 * kgFbm(x / 220.0f, 0.5f, 0, 4, 99) - 20 * sinf(x / 170.0f));
     kgPathLine(&p, (float)W, (float)H);
     kgPathClose(&p, 0);
-    kgFillWith(&c, &p, hillsPaint, NULL);
+    kgFillWith(c, &p, hillsPaint, NULL);
+    kgPathFree(&p);
+}
 
-    // The Falvane banking gently, its propeller a blur.
+// The Falvane banking gently, its propeller a blur.
+static void splashPlane(Canvas *c, const KitModels *k) {
     Mat4 place = m4mul(m4rotate(v3(1, 0, 0), -14), m4rotate(v3(0, 1, 0), -6));
     Mat4 poses[KIT_MAX];
     for (int i = 0; i < KIT_MAX; i++) poses[i] = place;
@@ -259,10 +264,14 @@ void kgMakeSplash(const KitModels *k) {
     kgMeshFree(&disc);
     Canvas shot = kgRenderFinish(&r);
     kgRenderFree(&r);
-    kgDraw(&c, &shot, 250, 190);
+    kgDraw(c, &shot, 250, 190);
     kgCanvasFree(&shot);
+}
 
-    // The name, lettered large with a shadow and an outline.
+// The name, lettered large with a shadow and an outline, and the lines
+// below it.
+static void splashTitle(Canvas *c) {
+    const int W = SPLASH_W, H = SPLASH_H;
     const char *name = "Falvane";
     float size = 150, x = 60, base = 190;
     Mask m = kgMaskNew(W, H);
@@ -274,29 +283,40 @@ void kgMakeSplash(const KitModels *k) {
     Mask soft = kgMaskNew(W, H);
     memcpy(soft.v, shadow.v, sizeof(float) * W * H);
     kgMaskBlur(&soft, 9);
-    kgPaintMask(&c, &soft, kgRgba(0.05f, 0.08f, 0.16f, 0.55f), 6, 9);
-    kgPaintMask(&c, &shadow, kgHex(0x15213F, 1), 0, 0);
+    kgPaintMask(c, &soft, kgRgba(0.05f, 0.08f, 0.16f, 0.55f), 6, 9);
+    kgPaintMask(c, &shadow, kgHex(0x15213F, 1), 0, 0);
     Gradient gold = {0, base - size * 0.72f, 0, base, kgHex(0xFFF6DC, 1), kgHex(0xE3B64A, 1), 0};
-    kgPaintMaskWith(&c, &m, kgGradientPaint, &gold);
+    kgPaintMaskWith(c, &m, kgGradientPaint, &gold);
     kgMaskFree(&m);
     kgMaskFree(&shadow);
     kgMaskFree(&soft);
-    kgText(&c, "A Tessary model kit", x + 8, base + 46, 34, kgRgba(0.06f, 0.1f, 0.2f, 0.45f));
-    kgText(&c, "A Tessary model kit", x + 6, base + 43, 34, kgHex(0xFFFFFF, 1));
+    kgText(c, "A Tessary model kit", x + 8, base + 46, 34, kgRgba(0.06f, 0.1f, 0.2f, 0.45f));
+    kgText(c, "A Tessary model kit", x + 6, base + 43, 34, kgHex(0xFFFFFF, 1));
     int parts = 0;
     for (int i = 0; i < kgKitSize; i++) parts += kgKit[i].build != NULL;
     char line[96];
     snprintf(line, sizeof line, "A 1:10 cabin monoplane in %d parts", parts);
-    kgText(&c, line, x + 6, base + 82, 24, kgHex(0xE8F0FA, 1));
+    kgText(c, line, x + 6, base + 82, 24, kgHex(0xE8F0FA, 1));
+}
 
-    // A reminder of what a click does.
+// A reminder of what a click does.
+static void splashHint(Canvas *c) {
+    const int W = SPLASH_W;
     const char *hint = "Click to start building";
     float hw = kgTextWidth(hint, 26);
-    kgPathClear(&p);
+    Path p = {};
     kgPathRoundRect(&p, (W - hw) / 2 - 24, 690, hw + 48, 46, 23);
-    kgShadow(&c, &p, kgRgba(0, 0, 0, 0.4f), 6, 0, 3);
-    kgFill(&c, &p, kgRgba(0.09f, 0.14f, 0.26f, 0.8f));
-    kgTextCentred(&c, hint, W / 2.0f, 722, 26, kgHex(0xFFFFFF, 1));
+    kgShadow(c, &p, kgRgba(0, 0, 0, 0.4f), 6, 0, 3);
+    kgFill(c, &p, kgRgba(0.09f, 0.14f, 0.26f, 0.8f));
+    kgTextCentred(c, hint, W / 2.0f, 722, 26, kgHex(0xFFFFFF, 1));
     kgPathFree(&p);
+}
+
+void kgMakeSplash(const KitModels *k) {
+    Canvas c = kgCanvasNew(SPLASH_W, SPLASH_H, kgRgba(0, 0, 0, 1));
+    splashLandscape(&c);
+    splashPlane(&c, k);
+    splashTitle(&c);
+    splashHint(&c);
     kgPictureAdd("falvane/nivo/splash.tga", c, 24);
 }

@@ -194,18 +194,18 @@ Rgba kgFindColor(const Mesh *m, const MeshLayer *l, int point) {
 
 // Surfaces
 
-static Vec3 evalAt(const SurfaceSpec *s, float u, float v) {
+static Vec3 evalAt(const Surface *s, float u, float v) {
     return s->f(u, v, s->user);
 }
 
-static Vec3 rawNormal(const SurfaceSpec *s, float u, float v) {
+static Vec3 rawNormal(const Surface *s, float u, float v) {
     float du = (s->u1 - s->u0) * 1e-3f, dv = (s->v1 - s->v0) * 1e-3f;
     Vec3 pu = v3sub(evalAt(s, u + du, v), evalAt(s, u - du, v));
     Vec3 pv = v3sub(evalAt(s, u, v + dv), evalAt(s, u, v - dv));
     return v3scale(v3cross(pu, pv), s->outward != 0 ? s->outward : 1.0f);
 }
 
-Vec3 kgSurfaceNormal(const SurfaceSpec *s, float u, float v) {
+Vec3 kgSurfaceNormal(const Surface *s, float u, float v) {
     Vec3 n = rawNormal(s, u, v);
     float scale = v3len(v3sub(evalAt(s, s->u1, v), evalAt(s, s->u0, v))) +
                   v3len(v3sub(evalAt(s, u, s->v1), evalAt(s, u, s->v0))) + 1e-6f;
@@ -222,7 +222,7 @@ Vec3 kgSurfaceNormal(const SurfaceSpec *s, float u, float v) {
     return v3(0, 0, 1);
 }
 
-static Vec3 awayFrom(const SurfaceSpec *s, Vec3 p) {
+static Vec3 awayFrom(const Surface *s, Vec3 p) {
     Vec3 d = v3sub(p, s->ref);
     if (s->orient == 2) {
         Vec3 a = v3norm(s->refAxis);
@@ -231,7 +231,7 @@ static Vec3 awayFrom(const SurfaceSpec *s, Vec3 p) {
     return s->orient < 0 ? v3scale(d, -1) : d;
 }
 
-Patch kgSurface(Mesh *m, MeshLayer *l, const SurfaceSpec *s) {
+Patch kgSurface(Mesh *m, MeshLayer *l, const Surface *s) {
     Patch p;
     p.nu = s->nu, p.nv = s->nv;
     int total = p.nu * p.nv;
@@ -305,7 +305,7 @@ void kgPatchFree(Patch *p) {
     memset(p, 0, sizeof *p);
 }
 
-void kgPatchUv(const Patch *p, const SurfaceSpec *s, MeshImage *image, float uA, float uB, float vA,
+void kgPatchUv(const Patch *p, const Surface *s, MeshImage *image, float uA, float uB, float vA,
                float vB) {
     for (int i = 0; i < p->nu; i++)
         for (int j = 0; j < p->nv; j++) {
@@ -444,13 +444,14 @@ int kgMeshBounds(const Mesh *m, Vec3 *low, Vec3 *high) {
 // Writing
 
 static const char *axisWord(int axis) {
-    static const char *words[] = {"x", "x", "y", "z", "-x", "-y", "-z"};
-    return axis >= 1 && axis <= 6 ? words[axis] : "x";
+    static const char *const words[] = {MDL_WORD_X,     MDL_WORD_X,     MDL_WORD_Y,    MDL_WORD_Z,
+                                        MDL_WORD_NEG_X, MDL_WORD_NEG_Y, MDL_WORD_NEG_Z};
+    return axis >= 1 && axis <= 6 ? words[axis] : MDL_WORD_X;
 }
 
 static void writeColors(TextBuffer *b, const MeshColor *c, int count) {
     if (!count) return;
-    kgTextAdd(b, "colors\n");
+    kgTextAdd(b, MDL_WORD_COLORS "\n");
     for (int i = 0; i < count; i++) {
         int r = c[i].r, g = c[i].g, bl = c[i].b;
         // Values of 1 and less would read as fractions of one: keep them bytes.
@@ -461,7 +462,7 @@ static void writeColors(TextBuffer *b, const MeshColor *c, int count) {
 
 static void writeNormals(TextBuffer *b, const MeshNormal *n, int count) {
     if (!count) return;
-    kgTextAdd(b, "normals\n");
+    kgTextAdd(b, MDL_WORD_NORMALS "\n");
     for (int i = 0; i < count; i++) {
         kgTextAdd(b, "%d ", n[i].point);
         if (n[i].angles) {
@@ -498,17 +499,18 @@ static void writeImage(TextBuffer *b, const MeshImage *im, int slot) {
     // strength, which the main picture then sets for good.
     if (im->mirrorFile[0]) {
         if (slot == 1)
-            kgTextAdd(b, "mirrorimage %s\n", im->mirrorFile);
+            kgTextAdd(b, MDL_WORD_MIRRORIMAGE " %s\n", im->mirrorFile);
         else
-            kgTextAdd(b, "image %d %s mirror\n", slot, im->mirrorFile);
+            kgTextAdd(b, MDL_WORD_IMAGE " %d %s " MDL_WORD_MIRROR "\n", slot, im->mirrorFile);
     }
-    if (im->alphaFile[0]) kgTextAdd(b, "image %d %s alpha\n", slot, im->alphaFile);
+    if (im->alphaFile[0])
+        kgTextAdd(b, MDL_WORD_IMAGE " %d %s " MDL_WORD_ALPHA "\n", slot, im->alphaFile);
     switch (im->kind) {
         case IMAGE_DECAL:
         case IMAGE_SMOOTH:
-            kgTextAdd(b, "image %d %s %s %s %s", slot, im->file,
-                      im->kind == IMAGE_DECAL ? "decal" : "smooth", axisWord(im->axisU),
-                      axisWord(im->axisV));
+            kgTextAdd(b, MDL_WORD_IMAGE " %d %s %s %s %s", slot, im->file,
+                      im->kind == IMAGE_DECAL ? MDL_WORD_DECAL : MDL_WORD_SMOOTH,
+                      axisWord(im->axisU), axisWord(im->axisV));
             if (im->strength != 1.0f) {
                 kgTextAdd(b, " ");
                 kgTextNumber(b, im->strength, 3);
@@ -518,26 +520,26 @@ static void writeImage(TextBuffer *b, const MeshImage *im, int slot) {
         case IMAGE_REFLECT:
         case IMAGE_ADDITIVE:
             if (im->asStatement) {
-                kgTextAdd(b, "reflect %s ", im->file);
+                kgTextAdd(b, MDL_WORD_REFLECT " %s ", im->file);
                 kgTextNumber(b, im->strength, 3);
-                kgTextAdd(b, im->kind == IMAGE_ADDITIVE ? " add\n" : "\n");
+                kgTextAdd(b, im->kind == IMAGE_ADDITIVE ? " " MDL_WORD_ADD "\n" : "\n");
             } else {
-                kgTextAdd(b, "image %d %s %s ", slot, im->file,
-                          im->kind == IMAGE_ADDITIVE ? "additive" : "reflect");
+                kgTextAdd(b, MDL_WORD_IMAGE " %d %s %s ", slot, im->file,
+                          im->kind == IMAGE_ADDITIVE ? MDL_WORD_ADDITIVE : MDL_WORD_REFLECT);
                 kgTextNumber(b, im->strength, 3);
                 kgTextAdd(b, "\n");
             }
             break;
         case IMAGE_CUBEMAP:
-            kgTextAdd(b, "image %d %s cubemap ", slot, im->file);
+            kgTextAdd(b, MDL_WORD_IMAGE " %d %s " MDL_WORD_CUBEMAP " ", slot, im->file);
             kgTextNumber(b, im->strength, 3);
             kgTextAdd(b, "\n");
             break;
     }
     if (im->keyed)
-        kgTextAdd(b, "invisible %d %d %d %d\n", im->key[0], im->key[1], im->key[2], slot);
+        kgTextAdd(b, MDL_WORD_INVISIBLE " %d %d %d %d\n", im->key[0], im->key[1], im->key[2], slot);
     if (im->uvCount) {
-        kgTextAdd(b, "uvees %d\n", slot);
+        kgTextAdd(b, MDL_WORD_UVEES " %d\n", slot);
         for (int i = 0; i < im->uvCount; i++) {
             kgTextAdd(b, "%d ", im->uv[i].point);
             kgTextNumber(b, im->uv[i].u, 4);
@@ -559,9 +561,9 @@ static void writeVector(TextBuffer *b, Vec3 v, int decimals) {
 int kgMeshWrite(const Mesh *m, const char *relative) {
     TextBuffer b = {};
     if (m->notes.length) kgTextAdd(&b, "%s", m->notes.text);
-    kgTextAdd(&b, "version 1.0\n");
+    kgTextAdd(&b, MDL_WORD_VERSION " 1.0\n");
     if (m->pointCount) {
-        kgTextAdd(&b, "points\n");
+        kgTextAdd(&b, MDL_WORD_POINTS "\n");
         for (int i = 0; i < m->pointCount; i++) {
             kgTextAdd(&b, "%d ", i + 1);
             writeVector(&b, m->points[i], 2);
@@ -572,33 +574,33 @@ int kgMeshWrite(const Mesh *m, const char *relative) {
     writeNormals(&b, m->normals, m->normalCount);
     for (int k = 0; k < m->layerCount; k++) {
         const MeshLayer *l = &m->layers[k];
-        kgTextAdd(&b, "layer %s ", l->name);
+        kgTextAdd(&b, MDL_WORD_LAYER " %s ", l->name);
         for (int c = 0; c < 3; c++) {
             kgTextNumber(&b, l->color[c], 3);
             kgTextAdd(&b, " ");
         }
-        kgTextAdd(&b, "%s", l->singleSided ? "singlesided" : "doublesided");
-        if (l->mirrorAxis) kgTextAdd(&b, " mirror %s", axisWord(l->mirrorAxis));
+        kgTextAdd(&b, "%s", l->singleSided ? MDL_WORD_SINGLESIDED : MDL_WORD_DOUBLESIDED);
+        if (l->mirrorAxis) kgTextAdd(&b, " " MDL_WORD_MIRROR " %s", axisWord(l->mirrorAxis));
         kgTextAdd(&b, "\n");
         if (l->transparency > 0) {
-            kgTextAdd(&b, "transparency ");
+            kgTextAdd(&b, MDL_WORD_TRANSPARENCY " ");
             kgTextNumber(&b, l->transparency, 3);
             kgTextAdd(&b, "\n");
         }
-        writeRuns(&b, "triangles", &l->strips, 1);
-        writeRuns(&b, "lines", &l->lines, 0);
+        writeRuns(&b, MDL_WORD_TRIANGLES, &l->strips, 1);
+        writeRuns(&b, MDL_WORD_LINES, &l->lines, 0);
         writeColors(&b, l->colors, l->colorCount);
         writeNormals(&b, l->normals, l->normalCount);
         for (int i = 0; i < l->imageCount; i++) writeImage(&b, &l->images[i], i + 1);
     }
     for (int i = 0; i < m->childCount; i++) {
-        kgTextAdd(&b, "child %s ", m->children[i].name);
+        kgTextAdd(&b, MDL_WORD_CHILD " %s ", m->children[i].name);
         writeVector(&b, m->children[i].position, 2);
         kgTextAdd(&b, " 1 1 1 x0 y0 z0\n");
     }
     for (int i = 0; i < m->collideCount; i++) {
         const MeshCollide *c = &m->collides[i];
-        kgTextAdd(&b, "collide %s %s ", c->name, c->shape);
+        kgTextAdd(&b, MDL_WORD_COLLIDE " %s %s ", c->name, c->shape);
         writeVector(&b, c->position, 2);
         kgTextAdd(&b, " ");
         writeVector(&b, c->size, 2);

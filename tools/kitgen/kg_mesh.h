@@ -7,8 +7,8 @@
 // clockwise as seen from outside (the renderer's front faces), with optional
 // holes. A Mesh can be turned into its ghost: the same shape in one
 // translucent colour, for the loose models of the kit.
-// Needs: model/format (the loader's axis codes and image kinds), kg_array,
-// kg_math, kg_canvas (colours), kg_io.
+// Needs: model/format (the loader's axis codes, image kinds and keywords),
+// kg_array, kg_math, kg_canvas (colours), kg_io.
 #pragma once
 
 #include "model/format.h"
@@ -73,7 +73,7 @@ typedef struct MeshChild {
 
 typedef struct MeshCollide {
     char name[MESH_NAME];
-    const char *shape; // "box", "sphere", "capsule", "cylinder", "mesh" or "plane"
+    const char *shape; // MDL_WORD_BOX, MDL_WORD_SPHERE ... MDL_WORD_PLANE (model/format.h)
     Vec3 position, size;
 } MeshCollide;
 
@@ -129,7 +129,9 @@ typedef struct Patch {
     float *u, *v; // the parameters of each grid column and row
 } Patch;
 
-typedef struct SurfaceSpec {
+// A parametric surface f(u, v), the grid it is sampled on, and where its
+// points and normals go.
+typedef struct Surface {
     SurfaceFn f;
     const void *user;
     float u0, u1, v0, v1;
@@ -146,17 +148,17 @@ typedef struct SurfaceSpec {
     // through `ref` along `refAxis`.
     int orient;
     Vec3 ref, refAxis;
-} SurfaceSpec;
+} Surface;
 
 // Adds the grid's points with their normals to the layer and joins them into
 // strips. The patch's point numbers stay for texture coordinates; free it.
-Patch kgSurface(Mesh *m, MeshLayer *l, const SurfaceSpec *s);
+Patch kgSurface(Mesh *m, MeshLayer *l, const Surface *s);
 void kgPatchFree(Patch *p);
 // The surface normal (outward) at (u, v) by central differences.
-Vec3 kgSurfaceNormal(const SurfaceSpec *s, float u, float v);
+Vec3 kgSurfaceNormal(const Surface *s, float u, float v);
 // Gives every patch point the explicit coordinates (u, v) mapped linearly
 // from the patch's parameter ranges onto [uA, uB] and [vA, vB].
-void kgPatchUv(const Patch *p, const SurfaceSpec *s, MeshImage *image, float uA, float uB, float vA,
+void kgPatchUv(const Patch *p, const Surface *s, MeshImage *image, float uA, float uB, float vA,
                float vB);
 
 // The kit is designed with y up and made with z up, as the program's view

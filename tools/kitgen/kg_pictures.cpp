@@ -81,16 +81,16 @@ static float lineDistance(float t, int count, float phase, int n) {
 
 // Painted metal
 
-typedef struct PaintSpec {
+typedef struct PaintRecipe {
     Rgba base;
     unsigned seed;
     int panelsU, panelsV; // seams across the picture
     float gloss;          // strength of the broad highlight
     int size;
-} PaintSpec;
+} PaintRecipe;
 
 static Rgba paintTexel(float u, float v, int x, int y, const void *user) {
-    const PaintSpec *s = (const PaintSpec *)user;
+    const PaintRecipe *s = (const PaintRecipe *)user;
     Rgba c = s->base;
     float mottle = kgFbm(u * 6, v * 6, 6, 4, s->seed) - 0.5f;
     float speck = kgHashFloat(x, y, s->seed + 7) - 0.5f;
@@ -117,21 +117,21 @@ static Rgba paintTexel(float u, float v, int x, int y, const void *user) {
 }
 
 static Canvas paintedMetal(Rgba base, unsigned seed, int panelsU, int panelsV, float gloss) {
-    PaintSpec s = {base, seed, panelsU, panelsV, gloss, 128};
+    PaintRecipe s = {base, seed, panelsU, panelsV, gloss, 128};
     return texels(128, 128, paintTexel, &s);
 }
 
 // Doped canvas with rib tapes along v
 
-typedef struct FabricSpec {
+typedef struct FabricRecipe {
     Rgba base;
     unsigned seed;
     int tapes;
     int size;
-} FabricSpec;
+} FabricRecipe;
 
 static Rgba fabricTexel(float u, float v, int x, int y, const void *user) {
-    const FabricSpec *s = (const FabricSpec *)user;
+    const FabricRecipe *s = (const FabricRecipe *)user;
     float weave = sinf(x * KG_PI) * sinf(y * KG_PI); // threads one pixel apart
     float mottle = kgFbm(u * 5, v * 5, 5, 4, s->seed) - 0.5f;
     Rgba c = kgShade(s->base, 1 + weave * 0.035f + mottle * 0.08f +
@@ -154,21 +154,21 @@ static Rgba fabricTexel(float u, float v, int x, int y, const void *user) {
 }
 
 static Canvas fabric(Rgba base, unsigned seed, int tapes) {
-    FabricSpec s = {base, seed, tapes, 128};
+    FabricRecipe s = {base, seed, tapes, 128};
     return texels(128, 128, fabricTexel, &s);
 }
 
 // Wood: grain along u, rings across v
 
-typedef struct WoodSpec {
+typedef struct WoodRecipe {
     Rgba light, dark;
     unsigned seed;
     float rings;   // ring lines across the picture
     int laminated; // 1: bands of two woods glued together, as a propeller's
-} WoodSpec;
+} WoodRecipe;
 
 static Rgba woodTexel(float u, float v, int x, int y, const void *user) {
-    const WoodSpec *s = (const WoodSpec *)user;
+    const WoodRecipe *s = (const WoodRecipe *)user;
     // Grain runs along u: the noise that bends the rings is stretched that way.
     float warp = kgFbm(u * 1, v * 4, 1, 4, s->seed) * 1.6f;
     float r = fract(v * s->rings + warp);
@@ -189,20 +189,20 @@ static Rgba woodTexel(float u, float v, int x, int y, const void *user) {
 }
 
 static Canvas wood(Rgba light, Rgba dark, unsigned seed, float rings, int laminated) {
-    WoodSpec s = {light, dark, seed, rings, laminated};
+    WoodRecipe s = {light, dark, seed, rings, laminated};
     return texels(128, 128, woodTexel, &s);
 }
 
 // Brushed or cast metal
 
-typedef struct MetalSpec {
+typedef struct MetalRecipe {
     Rgba base;
     unsigned seed;
     int brushed; // 1: streaks along u; 0: cast, with pits
-} MetalSpec;
+} MetalRecipe;
 
 static Rgba metalTexel(float u, float v, int x, int y, const void *user) {
-    const MetalSpec *s = (const MetalSpec *)user;
+    const MetalRecipe *s = (const MetalRecipe *)user;
     Rgba c = s->base;
     if (s->brushed) {
         float streak = kgNoise(u * 2, v * 128, 0, s->seed) - 0.5f;
@@ -221,7 +221,7 @@ static Rgba metalTexel(float u, float v, int x, int y, const void *user) {
 }
 
 static Canvas metal(Rgba base, unsigned seed, int brushed) {
-    MetalSpec s = {base, seed, brushed};
+    MetalRecipe s = {base, seed, brushed};
     return texels(128, 128, metalTexel, &s);
 }
 
@@ -252,9 +252,9 @@ static Rgba skyTexel(float u, float v, int x, int y, const void *user) {
 
 // A photographer's studio for the cube faces: soft boxes on grey.
 
-typedef struct StudioSpec {
+typedef struct StudioFace {
     int face; // 0 right, 1 left, 2 back, 3 front, 4 top, 5 bottom
-} StudioSpec;
+} StudioFace;
 
 static float softBox(float u, float v, float cu, float cv, float hu, float hv) {
     float du = fmaxf(0, fabsf(u - cu) - hu), dv = fmaxf(0, fabsf(v - cv) - hv);
@@ -262,7 +262,7 @@ static float softBox(float u, float v, float cu, float cv, float hu, float hv) {
 }
 
 static Rgba studioTexel(float u, float v, int x, int y, const void *user) {
-    const StudioSpec *s = (const StudioSpec *)user;
+    const StudioFace *s = (const StudioFace *)user;
     Rgba c;
     float light = 0;
     switch (s->face) {
@@ -512,7 +512,7 @@ void kgMakeMaterials(void) {
     add("falvane/sky_reflect.tga", texels(256, 256, skyTexel, NULL), 24);
     static const char *faces[6] = {"right", "left", "back", "front", "top", "bottom"};
     for (int i = 0; i < 6; i++) {
-        StudioSpec s = {i};
+        StudioFace s = {i};
         char name[64];
         snprintf(name, sizeof name, "falvane/chrome_%s.tga", faces[i]);
         add(name, texels(128, 128, studioTexel, &s), 24);

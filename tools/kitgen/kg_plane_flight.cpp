@@ -47,14 +47,14 @@ void kgBuildWing(Mesh *m) {
     kgTextAdd(&m->notes,
               "# Falvane wing panels: the left half, mirrored across the centre line.\n");
     MeshLayer *fabric = kgMeshLayer(m, "fabric", kgRgba(1, 1, 1, 1), 1, AXIS_Z);
-    SurfaceSpec s = kgSpec(wingFn, NULL, 0, 440, 23, -1, 1, 41);
+    Surface s = kgSurfaceNew(wingFn, NULL, 0, 440, 23, -1, 1, 41);
     Patch p = kgSurface(m, fabric, &s);
     MeshImage *canvas = kgLayerImage(fabric, "wing_canvas.tga", IMAGE_SMOOTH, AXIS_Z, AXIS_X, 1);
     kgPatchUv(&p, &s, canvas, 0, 4, 0, 2);
     kgPatchFree(&p);
 
     MeshLayer *tips = kgMeshLayer(m, "wing_tips", kgHex(0xA8161C, 1), 1, AXIS_Z);
-    SurfaceSpec t = kgSpec(wingFn, NULL, 440, WING_SPAN, 9, -1, 1, 41);
+    Surface t = kgSurfaceNew(wingFn, NULL, 440, WING_SPAN, 9, -1, 1, 41);
     p = kgSurface(m, tips, &t);
     for (int i = 0; i < p.nu * p.nv; i++) kgLayerColor(tips, p.point[i], kgHex(0xA8161C, 1));
     kgPatchFree(&p);
@@ -183,7 +183,7 @@ static void paintTail(MeshLayer *l, int axisU, int axisV) {
 void kgBuildStabiliser(Mesh *m) {
     kgTextAdd(&m->notes, "# Falvane tail plane, left half mirrored, with its bracing wires.\n");
     MeshLayer *l = kgMeshLayer(m, "paint", kgRgba(1, 1, 1, 1), 1, AXIS_Z);
-    SurfaceSpec s = kgSpec(stabiliserFn, NULL, 0, 170, 18, -1, 1, 31);
+    Surface s = kgSurfaceNew(stabiliserFn, NULL, 0, 170, 18, -1, 1, 31);
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
     paintTail(l, AXIS_X, AXIS_NEG_Z);
@@ -208,7 +208,7 @@ void kgBuildElevator(Mesh *m) {
     kgTextAdd(&m->notes, "# Falvane elevator, hinged on the line through point 1 along z.\n");
     kgMeshPoint(m, v3(HINGE_X, TAIL_Y, 0));
     MeshLayer *l = kgMeshLayer(m, "paint", kgRgba(1, 1, 1, 1), 1, AXIS_Z);
-    SurfaceSpec s = kgSpec(elevatorFn, NULL, 14, 170, 18, -1, 1, 27);
+    Surface s = kgSurfaceNew(elevatorFn, NULL, 14, 170, 18, -1, 1, 27);
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
     paintTail(l, AXIS_X, AXIS_NEG_Z);
@@ -224,14 +224,14 @@ static Vec3 badgeFn(float x, float y, const void *user) {
 void kgBuildFin(Mesh *m) {
     kgTextAdd(&m->notes, "# Falvane fin with the falcon badge on both sides.\n");
     MeshLayer *l = kgMeshLayer(m, "paint", kgRgba(1, 1, 1, 1), 1, 0);
-    SurfaceSpec s = kgSpec(finFn, NULL, 34, 168, 20, -1, 1, 31);
+    Surface s = kgSurfaceNew(finFn, NULL, 34, 168, 20, -1, 1, 31);
     s.outward = -1;
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
     paintTail(l, AXIS_X, AXIS_Y);
 
     MeshLayer *badge = kgMeshLayer(m, "badge", kgRgba(1, 1, 1, 1), 1, AXIS_Z);
-    SurfaceSpec b = kgSpec(badgeFn, NULL, -415, -375, 11, 60, 100, 11);
+    Surface b = kgSurfaceNew(badgeFn, NULL, -415, -375, 11, 60, 100, 11);
     b.lift = 0.7f;
     p = kgSurface(m, badge, &b);
     kgPatchFree(&p);
@@ -245,7 +245,7 @@ void kgBuildRudder(Mesh *m) {
     kgMeshPoint(m, v3(rudderX(170), 170, 0));
     float split = kgLoopAt(0.3f, 1);
     MeshLayer *l = kgMeshLayer(m, "paint", kgRgba(1, 1, 1, 1), 1, 0);
-    SurfaceSpec s = kgSpec(rudderFn, NULL, 12, 172, 33, -split, split, 13);
+    Surface s = kgSurfaceNew(rudderFn, NULL, 12, 172, 33, -split, split, 13);
     s.outward = -1;
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
@@ -253,8 +253,8 @@ void kgBuildRudder(Mesh *m) {
 
     MeshLayer *checks = kgMeshLayer(m, "checks", kgRgba(1, 1, 1, 1), 1, 0);
     for (int side = 0; side < 2; side++) {
-        SurfaceSpec c =
-            kgSpec(rudderFn, NULL, 12, 172, 33, side ? split : -1, side ? 1 : -split, 11);
+        Surface c =
+            kgSurfaceNew(rudderFn, NULL, 12, 172, 33, side ? split : -1, side ? 1 : -split, 11);
         c.outward = -1;
         p = kgSurface(m, checks, &c);
         kgPatchFree(&p);

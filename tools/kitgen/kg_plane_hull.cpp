@@ -131,7 +131,7 @@ static int hullHole(float u, float v, const void *user) {
 typedef struct HullPatch {
     Patch patch;
     Hull hull;
-    SurfaceSpec spec;
+    Surface surface;
 } HullPatch;
 
 // A part of the hull from xa to xb and from angle ta to tb (4-degree steps).
@@ -146,15 +146,15 @@ static HullPatch hullPatch(Mesh *m, MeshLayer *l, float xa, float xb, float ta, 
     hole.hull = &h.hull;
     hole.withDoor = holes == 1;
     hole.doorWindowOnly = holes == 3;
-    h.spec = kgSpec(hullFn, &h.hull, 0, (float)(h.hull.count - 1), h.hull.count, ta, tb,
-                    (int)lrintf((tb - ta) / 4) + 1);
-    h.spec.outward = inward ? 1 : -1;
-    h.spec.lift = inward ? -lift : lift;
+    h.surface = kgSurfaceNew(hullFn, &h.hull, 0, (float)(h.hull.count - 1), h.hull.count, ta, tb,
+                             (int)lrintf((tb - ta) / 4) + 1);
+    h.surface.outward = inward ? 1 : -1;
+    h.surface.lift = inward ? -lift : lift;
     if (holes) {
-        h.spec.hole = hullHole;
-        h.spec.holeUser = &hole;
+        h.surface.hole = hullHole;
+        h.surface.holeUser = &hole;
     }
-    h.patch = kgSurface(m, l, &h.spec);
+    h.patch = kgSurface(m, l, &h.surface);
     return h;
 }
 
@@ -223,7 +223,7 @@ static Vec3 capFn(float t, float theta, const void *user) {
 
 static void hullCap(Mesh *m, MeshLayer *l, float x, float inset, float facing) {
     HullCap c = {x, inset};
-    SurfaceSpec s = kgSpec(capFn, &c, 0, 1, 3, 0, 360, 46);
+    Surface s = kgSurfaceNew(capFn, &c, 0, 1, 3, 0, 360, 46);
     s.orient = 1;
     s.ref = v3(x - facing * 1e5f, 0, 0);
     Patch p = kgSurface(m, l, &s);
@@ -266,7 +266,7 @@ void kgBuildFuselage(Mesh *m) {
     kgPatchFree(&h.patch);
 
     MeshLayer *letters = kgMeshLayer(m, "registration", kgRgba(1, 1, 1, 1), 1, AXIS_Z);
-    SurfaceSpec ls = kgSpec(lettersFn, NULL, -230, -50, 19, 18, 48, 7);
+    Surface ls = kgSurfaceNew(lettersFn, NULL, -230, -50, 19, 18, 48, 7);
     ls.lift = 0.8f;
     Patch lp = kgSurface(m, letters, &ls);
     kgPatchFree(&lp);
@@ -285,7 +285,7 @@ void kgBuildFuselage(Mesh *m) {
     MeshLayer *cap = kgMeshLayer(m, "tail_post", kgHex(0x9C9A92, 1), 1, 0);
     hullCap(m, cap, -445, 0, -1);
 
-    kgMeshCollide(m, "hull", "box", v3(-87, 7, 0), v3(715, 138, 116));
+    kgMeshCollide(m, "hull", MDL_WORD_BOX, v3(-87, 7, 0), v3(715, 138, 116));
 }
 
 // A line strip round a rectangle of the hull (stations x0..x1, angles
@@ -354,7 +354,7 @@ static Vec3 rimFn(float u, float v, const void *user) {
 }
 
 static void rim(Mesh *m, MeshLayer *l, Rim r, int towardsCentre) {
-    SurfaceSpec s = kgSpec(rimFn, &r, 0, 4, 4 * 16 + 1, 0, 1, 2);
+    Surface s = kgSurfaceNew(rimFn, &r, 0, 4, 4 * 16 + 1, 0, 1, 2);
     Vec3 c = kgHullPoint((r.xa + r.xb) / 2, (r.ta + r.tb) / 2);
     s.orient = towardsCentre ? -1 : 1;
     s.ref = v3sub(c, v3scale(kgHullNormal((r.xa + r.xb) / 2, (r.ta + r.tb) / 2), 30));

@@ -174,14 +174,14 @@ void kgBuildPropeller(Mesh *m) {
     MeshImage *grain = kgLayerImage(wood, "propeller_wood.tga", IMAGE_SMOOTH, AXIS_Y, AXIS_Z, 1);
     static float signs[2] = {1, -1};
     for (int b = 0; b < 2; b++) {
-        SurfaceSpec s = kgSpec(bladeFn, &signs[b], 18, 140, 25, -1, 1, 25);
+        Surface s = kgSurfaceNew(bladeFn, &signs[b], 18, 140, 25, -1, 1, 25);
         s.orient = 2;
         s.ref = v3(386, 0, 0);
         s.refAxis = v3(0, 1, 0);
         Patch p = kgSurface(m, wood, &s);
         kgPatchUv(&p, &s, grain, 0, 2, 0, 1);
         kgPatchFree(&p);
-        SurfaceSpec t = s;
+        Surface t = s;
         t.u0 = 140, t.u1 = 165, t.nu = 10;
         p = kgSurface(m, tips, &t);
         colourAll(tips, &p, kgHex(0xF2C230, 1));
@@ -239,7 +239,7 @@ static Vec3 tyreFn(float phi, float psi, const void *user) {
 
 static void wheel(Mesh *m, Wheel w, MeshLayer *tyre, MeshLayer *hub, float psi, int textured,
                   float scale) {
-    SurfaceSpec s = kgSpec(tyreFn, &w, 0, 360, 49, -psi, psi, 15);
+    Surface s = kgSurfaceNew(tyreFn, &w, 0, 360, 49, -psi, psi, 15);
     s.angleNormals = 1;
     s.orient = 2;
     s.ref = w.centre;
@@ -272,7 +272,7 @@ void kgBuildMainWheels(Mesh *m) {
     wheel(m, w, tyre, hub, 115, 1, 1);
     MeshImage *gloss = kgLayerImage(hub, "sky_reflect.tga", IMAGE_REFLECT, 0, 0, 0.55f);
     gloss->asStatement = 1;
-    kgMeshCollide(m, "tyre", "cylinder", w.centre, v3(90, 90, 26));
+    kgMeshCollide(m, "tyre", MDL_WORD_CYLINDER, w.centre, v3(90, 90, 26));
 }
 
 void kgBuildTailWheel(Mesh *m) {

@@ -99,21 +99,83 @@ static Rgba cubeTexel(const Shader *s, int slot, Vec3 d) {
     return c ? kgSample(c, (u + 1) / 2, (v + 1) / 2) : kgRgba(0.8f, 0.8f, 0.8f, 1);
 }
 
-// One pixel of a surface: lighting of the point colour, then the image
-// passes in slot order as the program blends them.
-static Rgba shade(const Render *r, const Shader *s, const float *a, float px, float py) {
-    const MeshLayer *l = s->layer;
+// A pixel's lighting, which the image passes build on.
+typedef struct Lighting {
+    Vec3 n, view;    // the normal turned to the eye, and the way to the eye
+    Rgba base;       // the point colour
+    Rgba lit;        // the point colour lit
+    float light;     // the light's strength
+    float highlight; // before its glossiness
+} Lighting;
+
+static Lighting lighting(const Render *r, const float *a) {
+    Lighting g;
     Vec3 n = v3norm(v3(a[A_N], a[A_N + 1], a[A_N + 2]));
     Vec3 p = v3(a[A_P], a[A_P + 1], a[A_P + 2]);
     Vec3 view = v3norm(v3sub(r->camera.eye, p));
     if (v3dot(n, view) < 0) n = v3scale(n, -1); // both sides are lit
     Vec3 key = v3norm(
         v3add(v3add(v3scale(r->right, -0.55f), v3scale(r->up, 0.8f)), v3scale(r->forward, -0.45f)));
-    float light = 0.32f + 0.42f * fmaxf(0, v3dot(n, view)) + 0.5f * fmaxf(0, v3dot(n, key));
+    g.light = 0.32f + 0.42f * fmaxf(0, v3dot(n, view)) + 0.5f * fmaxf(0, v3dot(n, key));
     Vec3 half = v3norm(v3add(key, view));
-    float spec = powf(fmaxf(0, v3dot(n, half)), 36);
-    Rgba base = kgRgba(a[A_C], a[A_C + 1], a[A_C + 2], a[A_C + 3]);
-    Rgba lit = kgRgba(base.r * light, base.g * light, base.b * light, base.a);
+    g.highlight = powf(fmaxf(0, v3dot(n, half)), 36);
+    g.base = kgRgba(a[A_C], a[A_C + 1], a[A_C + 2], a[A_C + 3]);
+    g.lit = kgRgba(g.base.r * g.light, g.base.g * g.light, g.base.b * g.light, g.base.a);
+    g.n = n, g.view = view;
+    return g;
+}
+
+// A decal or smooth image of slot k: the texel, and how much of it shows
+// (a colour key cuts it out, an alpha picture thins it); 0 without a picture.
+static int surfaceTexel(const Shader *s, int k, const float *a, Rgba *t, float *texAlpha) {
+    const MeshImage *im = &s->layer->images[k];
+    const Canvas *c = s->mirrorPass && s->mirror[k] ? s->mirror[k] : s->main[k];
+    if (!c) return 0;
+    float u = a[A_UV + 2 * k], v = a[A_UV + 2 * k + 1];
+    *t = texel(c, u, v, im->kind == IMAGE_DECAL);
+    if (im->keyed) {
+        Rgba raw = texel(c, u, v, 1);
+        int hit = lrintf(raw.r * 255) == im->key[0] && lrintf(raw.g * 255) == im->key[1] &&
+                  lrintf(raw.b * 255) == im->key[2];
+        if (hit) *texAlpha = 0;
+        *t = raw;
+    }
+    if (s->alpha[k]) *texAlpha *= texel(s->alpha[k], u, v, 0).r;
+    return 1;
+}
+
+// A reflection of slot k (a sphere map or a cube map) at the pixel; 0
+// without a picture.
+static int glossTexel(const Render *r, const Shader *s, int k, const Lighting *g, float px,
+                      float py, Rgba *out) {
+    const MeshImage *im = &s->layer->images[k];
+    Vec3 n = g->n, view = g->view;
+    Rgba t, base = g->base;
+    if (im->kind == IMAGE_CUBEMAP) {
+        Vec3 d = v3sub(v3scale(n, 2 * v3dot(n, view)), view);
+        t = cubeTexel(s, k, d);
+    } else {
+        const Canvas *c = s->main[k];
+        if (!c) return 0;
+        float ex = v3dot(n, r->right), ey = v3dot(n, r->up);
+        float dx = (px / r->width) * 2 - 1, dy = 1 - (py / r->height) * 2;
+        float dl = sqrtf(dx * dx + dy * dy);
+        if (dl > 0) dx /= dl, dy /= dl;
+        t = texel(c, 1.5f + 0.375f * ex + 0.125f * dx, 1.5f - (0.375f * ey + 0.125f * dy), 0);
+    }
+    // Reflections tint little: the colour of the paint shows through a
+    // varnish rather than modulating the whole sky.
+    t = kgMix(t, kgRgba(t.r * base.r, t.g * base.g, t.b * base.b, 1), 0.35f);
+    *out = kgShade(t, 0.75f + 0.35f * g->light);
+    return 1;
+}
+
+// One pixel of a surface: lighting of the point colour, then the image
+// passes in slot order as the program blends them.
+static Rgba shade(const Render *r, const Shader *s, const float *a, float px, float py) {
+    const MeshLayer *l = s->layer;
+    Lighting g = lighting(r, a);
+    Rgba base = g.base, lit = g.lit;
     float rgb[3] = {lit.r, lit.g, lit.b}, alpha = lit.a;
     int glossy = 0;
     if (l->imageCount) {
@@ -125,38 +187,10 @@ static Rgba shade(const Render *r, const Shader *s, const float *a, float px, fl
             Rgba t;
             float texAlpha = 1;
             if (im->kind == IMAGE_DECAL || im->kind == IMAGE_SMOOTH) {
-                const Canvas *c = s->mirrorPass && s->mirror[k] ? s->mirror[k] : s->main[k];
-                if (!c) continue;
-                float u = a[A_UV + 2 * k], v = a[A_UV + 2 * k + 1];
-                t = texel(c, u, v, im->kind == IMAGE_DECAL);
-                if (im->keyed) {
-                    Rgba raw = texel(c, u, v, 1);
-                    int hit = lrintf(raw.r * 255) == im->key[0] &&
-                              lrintf(raw.g * 255) == im->key[1] &&
-                              lrintf(raw.b * 255) == im->key[2];
-                    if (hit) texAlpha = 0;
-                    t = raw;
-                }
-                if (s->alpha[k]) texAlpha *= texel(s->alpha[k], u, v, 0).r;
+                if (!surfaceTexel(s, k, a, &t, &texAlpha)) continue;
             } else {
                 glossy = 1;
-                if (im->kind == IMAGE_CUBEMAP) {
-                    Vec3 d = v3sub(v3scale(n, 2 * v3dot(n, view)), view);
-                    t = cubeTexel(s, k, d);
-                } else {
-                    const Canvas *c = s->main[k];
-                    if (!c) continue;
-                    float ex = v3dot(n, r->right), ey = v3dot(n, r->up);
-                    float dx = (px / r->width) * 2 - 1, dy = 1 - (py / r->height) * 2;
-                    float dl = sqrtf(dx * dx + dy * dy);
-                    if (dl > 0) dx /= dl, dy /= dl;
-                    t = texel(c, 1.5f + 0.375f * ex + 0.125f * dx,
-                              1.5f - (0.375f * ey + 0.125f * dy), 0);
-                }
-                // Reflections tint little: the colour of the paint shows
-                // through a varnish rather than modulating the whole sky.
-                t = kgMix(t, kgRgba(t.r * base.r, t.g * base.g, t.b * base.b, 1), 0.35f);
-                t = kgShade(t, 0.75f + 0.35f * light);
+                if (!glossTexel(r, s, k, &g, px, py, &t)) continue;
             }
             float pa = base.a * im->strength * texAlpha;
             float pc[3] = {lit.r * t.r, lit.g * t.g, lit.b * t.b};
@@ -171,7 +205,7 @@ static Rgba shade(const Render *r, const Shader *s, const float *a, float px, fl
             }
         }
     }
-    float shine = spec * (glossy ? 0.45f : 0.12f);
+    float shine = g.highlight * (glossy ? 0.45f : 0.12f);
     return kgRgba(kgClamp(rgb[0] + shine, 0, 1), kgClamp(rgb[1] + shine, 0, 1),
                   kgClamp(rgb[2] + shine, 0, 1), kgClamp(alpha, 0, 1));
 }

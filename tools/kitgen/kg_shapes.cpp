@@ -57,9 +57,9 @@ Vec3 kgLathePoint(float t, float degrees, const void *user) {
                  v3add(v3scale(l->zero, r * c), v3scale(side, r * s)));
 }
 
-SurfaceSpec kgSpec(SurfaceFn f, const void *user, float u0, float u1, int nu, float v0, float v1,
-                   int nv) {
-    SurfaceSpec s;
+Surface kgSurfaceNew(SurfaceFn f, const void *user, float u0, float u1, int nu, float v0, float v1,
+                     int nv) {
+    Surface s;
     memset(&s, 0, sizeof s);
     s.f = f, s.user = user;
     s.u0 = u0, s.u1 = u1, s.nu = nu;
@@ -70,7 +70,7 @@ SurfaceSpec kgSpec(SurfaceFn f, const void *user, float u0, float u1, int nu, fl
 
 Patch kgLathe(Mesh *m, MeshLayer *l, const Lathe *lathe, float t0, float t1, int nt, float phi0,
               float phi1, int nphi, float facing, int angleNormals) {
-    SurfaceSpec s = kgSpec(kgLathePoint, lathe, t0, t1, nt, phi0, phi1, nphi);
+    Surface s = kgSurfaceNew(kgLathePoint, lathe, t0, t1, nt, phi0, phi1, nphi);
     if (facing == 0) {
         s.orient = 2; // outside is away from the axis
         s.ref = lathe->origin;
@@ -112,7 +112,7 @@ Vec3 kgTubePoint(float t, float degrees, const void *user) {
 }
 
 Patch kgTube(Mesh *m, MeshLayer *l, const Tube *tube, int nt, int nphi) {
-    SurfaceSpec s = kgSpec(kgTubePoint, tube, 0, 1, nt, 0, 360, nphi);
+    Surface s = kgSurfaceNew(kgTubePoint, tube, 0, 1, nt, 0, 360, nphi);
     s.orient = 2;
     s.ref = tube->a;
     s.refAxis = v3sub(tube->b, tube->a);

@@ -55,6 +55,6 @@ float kgChordAt(float v);
 // The loop parameter of a chord position on the upper (-1) or lower (+1) side.
 float kgLoopAt(float xi, int side);
 
-// A spec with the common defaults (outward +1, no holes, no lift).
-SurfaceSpec kgSpec(SurfaceFn f, const void *user, float u0, float u1, int nu, float v0, float v1,
-                   int nv);
+// A surface with the common defaults (outward +1, no holes, no lift).
+Surface kgSurfaceNew(SurfaceFn f, const void *user, float u0, float u1, int nu, float v0, float v1,
+                     int nv);

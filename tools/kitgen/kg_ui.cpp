@@ -9,10 +9,6 @@
 #include <stdio.h>
 #include <string.h>
 
-const char *const kgViewOptions[10] = {"wireframe", "textures", "transparency", "lighting",
-                                       "reflect",   "mirror",   "normals",      "points",
-                                       "triangles", "lines"};
-
 #define S 128.0f
 
 // The nearest to black that a keyed image may use: pure black is cut out.
@@ -72,6 +68,11 @@ static void save(const char *name, Canvas c) {
 }
 
 // Pictograms, drawn about the centre (64, 52) of the picture's upper part.
+// Each takes its button's one setting (the arrows' way, a level, an axis);
+// most have none.
+
+// Red, green and blue: the axes x, y and z, as the program colours them.
+static const unsigned kAxisColours[3] = {0xF0463C, 0x3CC850, 0x4678FF};
 
 static void wrench(Path *p, float cx, float cy, float angle, float len) {
     float a = kgRad(angle), dx = cosf(a), dy = -sinf(a);
@@ -83,7 +84,7 @@ static void wrench(Path *p, float cx, float cy, float angle, float len) {
     kgPathCircle(p, x0, y0, 9);
 }
 
-static void drawBuild(Canvas *c) {
+static void drawBuild(Canvas *c, int) {
     Path p = {};
     // Two bricks stacked and a spanner across them.
     kgPathRoundRect(&p, 30, 52, 34, 22, 4);
@@ -107,7 +108,7 @@ static void drawBuild(Canvas *c) {
     kgPathFree(&p);
 }
 
-static void drawPaint(Canvas *c) {
+static void drawPaint(Canvas *c, int) {
     Path p = {};
     // A brush: handle, ferrule and a loaded tip, and a drop of paint.
     float handle[4] = {86, 18, 62, 50};
@@ -130,7 +131,7 @@ static void drawPaint(Canvas *c) {
     kgPathFree(&p);
 }
 
-static void drawPlay(Canvas *c) {
+static void drawPlay(Canvas *c, int) {
     Path p = {};
     kgPathCircle(&p, 64, 52, 34);
     ink(c, &p, white(0.95f), 0);
@@ -142,7 +143,7 @@ static void drawPlay(Canvas *c) {
 }
 
 // The Tessary mark: a cube of three rhombi, the tessera of the name.
-static void drawLogo(Canvas *c) {
+static void drawLogo(Canvas *c, int) {
     Path p = {};
     float cx = 64, cy = 52, r = 38;
     float px[6], py[6];
@@ -150,13 +151,12 @@ static void drawLogo(Canvas *c) {
         float a = kgRad(90 + 60.0f * i);
         px[i] = cx + r * cosf(a), py[i] = cy - r * sinf(a);
     }
-    unsigned colours[3] = {0xF0463C, 0x3CC850, 0x4678FF};
     for (int k = 0; k < 3; k++) {
         int a = (k * 2) % 6, b = (k * 2 + 1) % 6, d = (k * 2 + 5) % 6;
         float rh[8] = {cx, cy, px[d], py[d], px[a], py[a], px[b], py[b]};
         kgPathClear(&p);
         kgPathPolygon(&p, rh, 4);
-        ink(c, &p, kgHex(colours[k], 1), 1);
+        ink(c, &p, kgHex(kAxisColours[k], 1), 1);
     }
     kgPathFree(&p);
 }
@@ -206,6 +206,11 @@ static void globe(Canvas *c, unsigned sea, int sparkle) {
     kgPathFree(&p);
 }
 
+// The two web pages: the program's own, and the other with a sparkle.
+static void drawWebPage(Canvas *c, int other) {
+    globe(c, other ? 0x4B3FA8 : 0x1E6FB8, other);
+}
+
 static void drawRestart(Canvas *c, int level) {
     Path p = {};
     kgPathArc(&p, 64, 46, 20, 29, 110, 400);
@@ -215,19 +220,18 @@ static void drawRestart(Canvas *c, int level) {
     ink(c, &p, white(0.96f), 0);
     kgPathClear(&p);
     // One pip for each axis the parts are scattered along.
-    unsigned colours[3] = {0xF0463C, 0x3CC850, 0x4678FF};
     for (int k = 0; k < 3; k++) {
         kgPathClear(&p);
         kgPathCircle(&p, 44 + k * 20, 90, 7);
         if (k < level)
-            ink(c, &p, kgHex(colours[k], 1), 0);
+            ink(c, &p, kgHex(kAxisColours[k], 1), 0);
         else
             kgFill(c, &p, kgRgba(0, 0, 0, 0.3f));
     }
     kgPathFree(&p);
 }
 
-static void drawPower(Canvas *c) {
+static void drawPower(Canvas *c, int) {
     Path p = {};
     kgPathArc(&p, 64, 54, 22, 31, 120, 420);
     float bar[4] = {64, 20, 64, 52};
@@ -236,7 +240,7 @@ static void drawPower(Canvas *c) {
     kgPathFree(&p);
 }
 
-static void drawZoom(Canvas *c) {
+static void drawZoom(Canvas *c, int) {
     Path p = {};
     kgPathArc(&p, 56, 44, 20, 28, 0, 360);
     float handle[4] = {76, 64, 96, 84};
@@ -248,7 +252,7 @@ static void drawZoom(Canvas *c) {
     kgPathFree(&p);
 }
 
-static void drawPan(Canvas *c) {
+static void drawPan(Canvas *c, int) {
     Path p = {};
     float ends[4][2] = {{64, 12}, {64, 92}, {22, 52}, {106, 52}};
     for (int k = 0; k < 4; k++) kgPathArrow(&p, 64, 52, ends[k][0], ends[k][1], 9, 20);
@@ -257,7 +261,7 @@ static void drawPan(Canvas *c) {
     kgPathFree(&p);
 }
 
-static void drawRotate(Canvas *c) {
+static void drawRotate(Canvas *c, int) {
     Path p = {};
     for (int k = 0; k < 2; k++) {
         float a0 = k ? 210 : 30, a1 = a0 + 130;
@@ -273,7 +277,11 @@ static void drawRotate(Canvas *c) {
     kgPathFree(&p);
 }
 
-static void drawMove(Canvas *c, unsigned colour, const char *letter) {
+// The drag along one axis (0 x, 1 y, 2 z) in the axis's colour.
+static void drawMove(Canvas *c, int axis) {
+    static const char *const letters[3] = {"X", "Y", "Z"};
+    unsigned colour = kAxisColours[axis];
+    const char *letter = letters[axis];
     Path p = {};
     kgPathArrow(&p, 64, 52, 118, 52, 12, 26);
     kgPathArrow(&p, 64, 52, 10, 52, 12, 26);
@@ -285,7 +293,7 @@ static void drawMove(Canvas *c, unsigned colour, const char *letter) {
     kgPathFree(&p);
 }
 
-static void drawTick(Canvas *c) {
+static void drawTick(Canvas *c, int) {
     Path p = {};
     kgPathCircle(&p, 64, 52, 36);
     ink(c, &p, white(0.95f), 0);
@@ -428,16 +436,28 @@ static void optionLines(Canvas *c, Rgba col) {
     kgPathFree(&p);
 }
 
-typedef void (*OptionDraw)(Canvas *c, Rgba col);
+// The view options in the order of the options bar: the name in the
+// files' names, the label, what the program does when the toggle is in its
+// first state, and the pictogram.
+typedef struct ViewOption {
+    const char *name;
+    const char *label;
+    int firstState;
+    void (*draw)(Canvas *c, Rgba col);
+} ViewOption;
 
-static const OptionDraw kOptionDraw[10] = {
-    optionWireframe, optionTextures, optionTransparency, optionLighting,  optionReflect,
-    optionMirror,    optionNormals,  optionPoints,       optionTriangles, optionLines};
-static const char *const kOptionLabel[10] = {"Wireframe", "Textures", "Transparency", "Lighting",
-                                             "Reflect",   "Mirror",   "Normals",      "Points",
-                                             "Triangles", "Lines"};
-// What the program does when a toggle is in its first state.
-static const int kOptionDefault[10] = {0, 1, 1, 1, 1, 1, 0, 0, 1, 1};
+static const ViewOption kViewOptions[10] = {
+    {"wireframe", "Wireframe", 0, optionWireframe},
+    {"textures", "Textures", 1, optionTextures},
+    {"transparency", "Transparency", 1, optionTransparency},
+    {"lighting", "Lighting", 1, optionLighting},
+    {"reflect", "Reflect", 1, optionReflect},
+    {"mirror", "Mirror", 1, optionMirror},
+    {"normals", "Normals", 0, optionNormals},
+    {"points", "Points", 0, optionPoints},
+    {"triangles", "Triangles", 1, optionTriangles},
+    {"lines", "Lines", 1, optionLines},
+};
 
 static void lamp(Canvas *c, int on) {
     Path p = {};
@@ -468,24 +488,24 @@ static void padlock(Canvas *c) {
 }
 
 static void viewOptions(void) {
-    for (int i = 0; i < 10; i++)
+    for (const ViewOption &o : kViewOptions)
         for (int form = 0; form < 3; form++) { // off (first state), on, locked
-            int value = form == 1 ? !kOptionDefault[i] : kOptionDefault[i];
+            int value = form == 1 ? !o.firstState : o.firstState;
             Canvas c = form == 2 ? kgTile(0x55595F, 0x34373C)
                        : value   ? kgTile(0x3A5A86, 0x1E3150)
                                  : kgTile(0x3B4250, 0x232833);
             Rgba col = form == 2 ? kgHex(0x9A9FA6, 1)
                        : value   ? kgHex(0xBDEBFF, 1)
                                  : kgHex(0x7D8796, 1);
-            kOptionDraw[i](&c, col);
+            o.draw(&c, col);
             if (form == 2)
                 padlock(&c);
             else
                 lamp(&c, value);
-            kgLabel(&c, kOptionLabel[i], 0);
+            kgLabel(&c, o.label, 0);
             static const char *prefix[3] = {"off_", "on_", "locked_"};
             char name[64];
-            snprintf(name, sizeof name, "%s%s.tga", prefix[form], kgViewOptions[i]);
+            snprintf(name, sizeof name, "%s%s.tga", prefix[form], o.name);
             save(name, c);
         }
 }
@@ -494,86 +514,48 @@ static Canvas keyed(void) {
     return kgCanvasNew(128, 128, kgRgba(0, 0, 0, 1));
 }
 
+// A button image of the "ui" folder: a tile in a gradient from `top` to
+// `bottom`, or, keyed, pure black; the pictogram drawn with its one setting;
+// the label along the bottom.
+typedef struct UiButton {
+    const char *file;
+    int keyed;
+    unsigned top, bottom;
+    void (*draw)(Canvas *c, int setting);
+    int setting;
+    const char *label;
+} UiButton;
+
+static const UiButton kButtons[] = {
+    {"buildmode.tga", 0, 0xF0A23C, 0xA8580E, drawBuild, 0, "Build"},
+    {"paintmode.tga", 0, 0xC05AD8, 0x6A1F86, drawPaint, 0, "Paint"},
+    {"playmode.tga", 0, 0x4CC05A, 0x1C6A28, drawPlay, 0, "Play"},
+    {"button_tsy.tga", 1, 0, 0, drawLogo, 0, "Menu"},
+    {"on_fullscreen.tga", 0, 0x4A6C9C, 0x22395E, cornerArrows, 1, "Full screen"},
+    {"off_fullscreen.tga", 0, 0x4A6C9C, 0x22395E, cornerArrows, 0, "Window"},
+    {"button_tessary.tga", 0, 0x3D8FA8, 0x1B4F62, drawWebPage, 0, "Tessary"},
+    {"button_glimmerway.tga", 0, 0x7A6AB8, 0x3C2F74, drawWebPage, 1, "Glimmerway"},
+    {"button_restart_d0.tga", 0, 0x3AA39A, 0x18605A, drawRestart, 0, "Level 0"},
+    {"button_restart_d1.tga", 0, 0x3AA39A, 0x18605A, drawRestart, 1, "Level 1"},
+    {"button_restart_d2.tga", 0, 0x3AA39A, 0x18605A, drawRestart, 2, "Level 2"},
+    {"button_restart_d3.tga", 0, 0x3AA39A, 0x18605A, drawRestart, 3, "Level 3"},
+    {"button_exit.tga", 0, 0xE0483C, 0x8C1A14, drawPower, 0, "Exit"},
+    {"button_zoom.tga", 1, 0, 0, drawZoom, 0, "Zoom"},
+    {"button_pan.tga", 1, 0, 0, drawPan, 0, "Pan"},
+    {"button_rotate.tga", 1, 0, 0, drawRotate, 0, "Rotate"},
+    {"button_move_red.tga", 1, 0, 0, drawMove, 0, "Move X"},
+    {"button_move_green.tga", 1, 0, 0, drawMove, 1, "Move Y"},
+    {"button_move_blue.tga", 1, 0, 0, drawMove, 2, "Move Z"},
+    {"button_tick.tga", 0, 0x5A6E8C, 0x2C3A52, drawTick, 0, "Glue"},
+};
+
 void kgMakeInterface(void) {
     save("solid_white.tga", kgCanvasNew(64, 64, kgRgba(1, 1, 1, 1)));
-
-    Canvas c = kgTile(0xF0A23C, 0xA8580E);
-    drawBuild(&c);
-    kgLabel(&c, "Build", 0);
-    save("buildmode.tga", c);
-    c = kgTile(0xC05AD8, 0x6A1F86);
-    drawPaint(&c);
-    kgLabel(&c, "Paint", 0);
-    save("paintmode.tga", c);
-    c = kgTile(0x4CC05A, 0x1C6A28);
-    drawPlay(&c);
-    kgLabel(&c, "Play", 0);
-    save("playmode.tga", c);
-
-    c = keyed();
-    drawLogo(&c);
-    kgLabel(&c, "Menu", 1);
-    save("button_tsy.tga", c);
-
-    c = kgTile(0x4A6C9C, 0x22395E);
-    cornerArrows(&c, 1);
-    kgLabel(&c, "Full screen", 0);
-    save("on_fullscreen.tga", c);
-    c = kgTile(0x4A6C9C, 0x22395E);
-    cornerArrows(&c, 0);
-    kgLabel(&c, "Window", 0);
-    save("off_fullscreen.tga", c);
-
-    c = kgTile(0x3D8FA8, 0x1B4F62);
-    globe(&c, 0x1E6FB8, 0);
-    kgLabel(&c, "Tessary", 0);
-    save("button_tessary.tga", c);
-    c = kgTile(0x7A6AB8, 0x3C2F74);
-    globe(&c, 0x4B3FA8, 1);
-    kgLabel(&c, "Glimmerway", 0);
-    save("button_glimmerway.tga", c);
-
-    static const char *levels[4] = {"Level 0", "Level 1", "Level 2", "Level 3"};
-    for (int d = 0; d < 4; d++) {
-        c = kgTile(0x3AA39A, 0x18605A);
-        drawRestart(&c, d);
-        kgLabel(&c, levels[d], 0);
-        char name[64];
-        snprintf(name, sizeof name, "button_restart_d%d.tga", d);
-        save(name, c);
+    for (const UiButton &b : kButtons) {
+        Canvas c = b.keyed ? keyed() : kgTile(b.top, b.bottom);
+        b.draw(&c, b.setting);
+        kgLabel(&c, b.label, b.keyed);
+        save(b.file, c);
     }
-    c = kgTile(0xE0483C, 0x8C1A14);
-    drawPower(&c);
-    kgLabel(&c, "Exit", 0);
-    save("button_exit.tga", c);
-
-    c = keyed();
-    drawZoom(&c);
-    kgLabel(&c, "Zoom", 1);
-    save("button_zoom.tga", c);
-    c = keyed();
-    drawPan(&c);
-    kgLabel(&c, "Pan", 1);
-    save("button_pan.tga", c);
-    c = keyed();
-    drawRotate(&c);
-    kgLabel(&c, "Rotate", 1);
-    save("button_rotate.tga", c);
-    static const unsigned axis[3] = {0xF0463C, 0x3CC850, 0x4678FF};
-    static const char *letters[3] = {"X", "Y", "Z"}, *names[3] = {"red", "green", "blue"};
-    static const char *labels[3] = {"Move X", "Move Y", "Move Z"};
-    for (int k = 0; k < 3; k++) {
-        c = keyed();
-        drawMove(&c, axis[k], letters[k]);
-        kgLabel(&c, labels[k], 1);
-        char name[64];
-        snprintf(name, sizeof name, "button_move_%s.tga", names[k]);
-        save(name, c);
-    }
-    c = kgTile(0x5A6E8C, 0x2C3A52);
-    drawTick(&c);
-    kgLabel(&c, "Glue", 0);
-    save("button_tick.tga", c);
-
     viewOptions();
 }

@@ -10,9 +10,6 @@
 
 #include "tools/kitgen/kg_canvas.h"
 
-// The view options in the order of the options bar.
-extern const char *const kgViewOptions[10];
-
 void kgMakeInterface(void);
 
 // The look the kit's own buttons share: a square tile in a vertical
