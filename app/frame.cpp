@@ -9,12 +9,17 @@
 #include <math.h>
 #include <stdio.h>
 
-static int appLastX, appLastY;
-static float appLastEventTime;
+// The event handler's memory of the events before the current one; all zero
+// at start, so the first event sees a very large dt, which only widens the
+// rotate limit.
+static struct EventMemory {
+    int lastX, lastY; // pointer of the previous drag or mouse-button event
+    float lastTime;   // nivoGetTime at the previous event of any type
+} appEvents;
 
 static void drag(const AppEvent *e, float dt) {
     if (e->button == 0) return;
-    float dx = (float)(e->x - appLastX), dy = (float)(e->y - appLastY);
+    float dx = (float)(e->x - appEvents.lastX), dy = (float)(e->y - appEvents.lastY);
     switch (app.dragMode) {
         case DRAG_ROTATE: {
             float limit = 120 * dt;
@@ -57,8 +62,8 @@ static void restoreDragMode(void) {
 }
 
 static void mouseButton(const AppEvent *e) {
-    appLastX = e->x;
-    appLastY = e->y;
+    appEvents.lastX = e->x;
+    appEvents.lastY = e->y;
     if (e->button == 0) {
         restoreDragMode();
         return;
@@ -97,13 +102,13 @@ void appHandleEvent(AppEvent *event) {
     // A quit signal was noted; frames run continuously, so this comes soon.
     if (appQuitRequested()) appExit(nullptr);
     float now = (float)nivoGetTime();
-    float dt = (now - appLastEventTime) * 0.015f;
-    appLastEventTime = now;
+    float dt = (now - appEvents.lastTime) * 0.015f;
+    appEvents.lastTime = now;
     switch (event->type) {
         case APP_EVENT_DRAG:
             drag(event, dt);
-            appLastX = event->x;
-            appLastY = event->y;
+            appEvents.lastX = event->x;
+            appEvents.lastY = event->y;
             break;
         case APP_EVENT_MOUSE:
             mouseButton(event);
