@@ -164,12 +164,9 @@ static void placeHandles(void) {
     }
 }
 
-void appDisplay(void) {
-    nivoSpinView(0.9f);
-    appAnimateActions();
-    nivoClearScreen();
-    appGoTo(nullptr, 1);
-
+// Every mode and drag-mode button dimmed, the sticky buttons of the axes in
+// place hidden.
+static void dimButtons(void) {
     for (int i = 0; i < 3; i++)
         nivoSetButtonAlpha(app.modeButtons[i], i + 1 == app.mode ? APP_FULL_ALPHA : APP_DIM_ALPHA);
     nivoSetButtonAlpha(app.rotateButton, APP_DIM_ALPHA);
@@ -179,14 +176,19 @@ void appDisplay(void) {
         nivoSetButtonAlpha(app.stickyButtons[a], APP_DIM_ALPHA);
         if (app.inPlace[a]) nivoShowButton(app.stickyButtons[a], 0);
     }
+}
 
-    // Move on to the next axis not yet in place, and to rotate when all are.
+// Moves on to the next axis not yet in place, and to rotate when all are.
+static void advanceDragMode(void) {
     if (app.dragMode == DRAG_MOVE_X && app.inPlace[0]) app.dragMode = DRAG_MOVE_Y;
     if (app.dragMode == DRAG_MOVE_Y && app.inPlace[1]) app.dragMode = DRAG_MOVE_Z;
     if (app.dragMode == DRAG_MOVE_Z && app.inPlace[2]) app.dragMode = DRAG_MOVE_X;
     if (app.dragMode == DRAG_MOVE_X && app.inPlace[0]) app.dragMode = DRAG_MOVE_Y;
     if (app.dragMode == DRAG_MOVE_Y && app.inPlace[1]) app.dragMode = DRAG_ROTATE;
+}
 
+// The button of the current drag mode at full alpha.
+static void highlightDragMode(void) {
     Button *current[7] = {nullptr,
                           app.rotateButton,
                           app.panButton,
@@ -196,31 +198,49 @@ void appDisplay(void) {
                           app.stickyButtons[2]};
     if (app.dragMode >= DRAG_ROTATE && app.dragMode <= DRAG_MOVE_Z)
         nivoSetButtonAlpha(current[app.dragMode], APP_FULL_ALPHA);
+}
 
+static void drawScene(void) {
     appSetProjection();
     glPushMatrix();
     nivoTranslateToCentre();
     mdlSetCameraMatrix(&app.renderer, nivoGetRotationMatrix());
     mdlDrawScene(&app.renderer);
     glPopMatrix();
+}
 
+// The handles hidden and dimmed; while a part is placed, those of the axes
+// not in place shown (the current axis's at full alpha) and placed, and the
+// part glued once every axis is in place.
+static void updateHandles(void) {
     for (Button *h : app.axisHandles) {
         nivoShowButton(h, 0);
         nivoSetButtonAlpha(h, APP_DIM_ALPHA);
     }
-    if (app.placing) {
-        for (int a = 0; a < 3; a++) {
-            if (app.inPlace[a]) continue;
-            for (int end = 0; end < 2; end++) {
-                nivoShowButton(app.axisHandles[2 * a + end], 1);
-                if (app.dragMode == DRAG_MOVE_X + a)
-                    nivoSetButtonAlpha(app.axisHandles[2 * a + end], APP_FULL_ALPHA);
-            }
+    if (!app.placing) return;
+    for (int a = 0; a < 3; a++) {
+        if (app.inPlace[a]) continue;
+        for (int end = 0; end < 2; end++) {
+            nivoShowButton(app.axisHandles[2 * a + end], 1);
+            if (app.dragMode == DRAG_MOVE_X + a)
+                nivoSetButtonAlpha(app.axisHandles[2 * a + end], APP_FULL_ALPHA);
         }
-        appSetProjection();
-        placeHandles();
-        if (app.inPlace[0] && app.inPlace[1] && app.inPlace[2]) appGluePart(nullptr);
     }
+    appSetProjection();
+    placeHandles();
+    if (app.inPlace[0] && app.inPlace[1] && app.inPlace[2]) appGluePart(nullptr);
+}
+
+void appDisplay(void) {
+    nivoSpinView(0.9f);
+    appAnimateActions();
+    nivoClearScreen();
+    appGoTo(nullptr, 1);
+    dimButtons();
+    advanceDragMode();
+    highlightDragMode();
+    drawScene();
+    updateHandles();
     nivoEndFrame();
 }
 
