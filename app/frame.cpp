@@ -9,6 +9,10 @@
 #include <math.h>
 #include <stdio.h>
 
+// The two keys the handler acts on, by character code.
+#define APP_KEY_ESCAPE 27 // ends the program
+#define APP_KEY_SPACE  32 // full screen on and off
+
 // The event handler's memory of the events before the current one; all zero
 // at start, so the first event sees a very large dt, which only widens the
 // rotate limit.
@@ -114,8 +118,8 @@ void appHandleEvent(AppEvent *event) {
             mouseButton(event);
             break;
         case APP_EVENT_KEY:
-            if (event->key == 27) appExit(nullptr);
-            if (event->key == 32) {
+            if (event->key == APP_KEY_ESCAPE) appExit(nullptr);
+            if (event->key == APP_KEY_SPACE) {
                 app.fullScreen = !app.fullScreen;
                 nivoSetFullScreen(app.fullScreen);
             }
