@@ -50,14 +50,23 @@ int appQuitRequested(void) {
     return appQuitSignal;
 }
 
-static char appAppPathBuffers[2][APP_PATH_SIZE];
-static char appModelPathBuffers[2][APP_PATH_SIZE];
-static int appAppPathToggle, appModelPathToggle;
+// Two buffers that one path helper writes in turn, so that its result stays
+// valid until its second-next call.
+typedef struct AppPathPair {
+    char buffers[2][APP_PATH_SIZE];
+    int toggle; // the buffer written last
+} AppPathPair;
 
-static const char *formatPath(char (*buffers)[APP_PATH_SIZE], int *toggle, const char *folder,
-                              const char *sub, const char *file) {
-    *toggle ^= 1;
-    char *out = buffers[*toggle];
+// The buffers of the two path helpers the others rest on.
+static struct AppPaths {
+    AppPathPair app;   // appAppPath's
+    AppPathPair model; // appModelPath's
+} appPaths;
+
+static const char *formatPath(AppPathPair *pair, const char *folder, const char *sub,
+                              const char *file) {
+    pair->toggle ^= 1;
+    char *out = pair->buffers[pair->toggle];
     int n;
     if (file)
         n = snprintf(out, APP_PATH_SIZE, "%s%s%s%s%s", folder, PLAT_SEPARATOR_TEXT, sub,
@@ -69,13 +78,12 @@ static const char *formatPath(char (*buffers)[APP_PATH_SIZE], int *toggle, const
 }
 
 const char *appAppPath(const char *sub, const char *file) {
-    return formatPath(appAppPathBuffers, &appAppPathToggle, app.appFolder ? app.appFolder : ".",
-                      sub ? sub : "", file);
+    return formatPath(&appPaths.app, app.appFolder ? app.appFolder : ".", sub ? sub : "", file);
 }
 
 const char *appModelPath(const char *sub, const char *file) {
-    return formatPath(appModelPathBuffers, &appModelPathToggle,
-                      app.modelFolder ? app.modelFolder : ".", sub ? sub : "", file);
+    return formatPath(&appPaths.model, app.modelFolder ? app.modelFolder : ".", sub ? sub : "",
+                      file);
 }
 
 const char *appUiPath(const char *file) {

@@ -119,7 +119,9 @@ enum ViewOption {
 // ---- The state record ----
 
 // Every button and screen pointer is null until its screen is made; the
-// toolkit's setters ignore null.
+// toolkit's setters ignore null. What only one file keeps between calls (a
+// reader's place in its file, the path buffers, the load queue, the last
+// event) is one record private to that file, beside its includes.
 typedef struct App {
     // start-up (app.cpp): folders and the command line
     const char *appFolder;   // the application's own data: button images, sounds, the kit

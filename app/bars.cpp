@@ -6,7 +6,11 @@
 
 #include <string.h>
 
-static KitRecord *appBarRecord;
+// What the bars keep from one build to the next.
+static struct BarMemory {
+    KitRecord *partsRecord; // whose parts the last parts bar showed; null at start.
+                            // A parts bar asked for with no record shows it again
+} appBars;
 
 static const struct {
     const char *name, *image;
@@ -77,9 +81,9 @@ static Button *partButton(Screen *s, KitRecord *r, int x, int y, const AppLayout
 
 void appBuildPartsBar(KitRecord *record) {
     if (app.splash) return;
-    if (!record) record = appBarRecord;
+    if (!record) record = appBars.partsRecord;
     if (!record) return;
-    appBarRecord = record;
+    appBars.partsRecord = record;
     if (app.bucketScreen) nivoShowScreen(app.bucketScreen, 0);
     int unplaced = appUnplacedCount(record);
     app.barGlueButton = nullptr;

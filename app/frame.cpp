@@ -9,12 +9,21 @@
 #include <math.h>
 #include <stdio.h>
 
-static int appLastX, appLastY;
-static float appLastEventTime;
+// The two keys the handler acts on, by character code.
+#define APP_KEY_ESCAPE 27 // ends the program
+#define APP_KEY_SPACE  32 // full screen on and off
+
+// The event handler's memory of the events before the current one; all zero
+// at start, so the first event sees a very large dt, which only widens the
+// rotate limit.
+static struct EventMemory {
+    int lastX, lastY; // pointer of the previous drag or mouse-button event
+    float lastTime;   // nivoGetTime at the previous event of any type
+} appEvents;
 
 static void drag(const AppEvent *e, float dt) {
     if (e->button == 0) return;
-    float dx = (float)(e->x - appLastX), dy = (float)(e->y - appLastY);
+    float dx = (float)(e->x - appEvents.lastX), dy = (float)(e->y - appEvents.lastY);
     switch (app.dragMode) {
         case DRAG_ROTATE: {
             float limit = 120 * dt;
@@ -57,8 +66,8 @@ static void restoreDragMode(void) {
 }
 
 static void mouseButton(const AppEvent *e) {
-    appLastX = e->x;
-    appLastY = e->y;
+    appEvents.lastX = e->x;
+    appEvents.lastY = e->y;
     if (e->button == 0) {
         restoreDragMode();
         return;
@@ -97,20 +106,20 @@ void appHandleEvent(AppEvent *event) {
     // A quit signal was noted; frames run continuously, so this comes soon.
     if (appQuitRequested()) appExit(nullptr);
     float now = (float)nivoGetTime();
-    float dt = (now - appLastEventTime) * 0.015f;
-    appLastEventTime = now;
+    float dt = (now - appEvents.lastTime) * 0.015f;
+    appEvents.lastTime = now;
     switch (event->type) {
         case APP_EVENT_DRAG:
             drag(event, dt);
-            appLastX = event->x;
-            appLastY = event->y;
+            appEvents.lastX = event->x;
+            appEvents.lastY = event->y;
             break;
         case APP_EVENT_MOUSE:
             mouseButton(event);
             break;
         case APP_EVENT_KEY:
-            if (event->key == 27) appExit(nullptr);
-            if (event->key == 32) {
+            if (event->key == APP_KEY_ESCAPE) appExit(nullptr);
+            if (event->key == APP_KEY_SPACE) {
                 app.fullScreen = !app.fullScreen;
                 nivoSetFullScreen(app.fullScreen);
             }
@@ -159,12 +168,9 @@ static void placeHandles(void) {
     }
 }
 
-void appDisplay(void) {
-    nivoSpinView(0.9f);
-    appAnimateActions();
-    nivoClearScreen();
-    appGoTo(nullptr, 1);
-
+// Every mode and drag-mode button dimmed, the sticky buttons of the axes in
+// place hidden.
+static void dimButtons(void) {
     for (int i = 0; i < 3; i++)
         nivoSetButtonAlpha(app.modeButtons[i], i + 1 == app.mode ? APP_FULL_ALPHA : APP_DIM_ALPHA);
     nivoSetButtonAlpha(app.rotateButton, APP_DIM_ALPHA);
@@ -174,14 +180,19 @@ void appDisplay(void) {
         nivoSetButtonAlpha(app.stickyButtons[a], APP_DIM_ALPHA);
         if (app.inPlace[a]) nivoShowButton(app.stickyButtons[a], 0);
     }
+}
 
-    // Move on to the next axis not yet in place, and to rotate when all are.
+// Moves on to the next axis not yet in place, and to rotate when all are.
+static void advanceDragMode(void) {
     if (app.dragMode == DRAG_MOVE_X && app.inPlace[0]) app.dragMode = DRAG_MOVE_Y;
     if (app.dragMode == DRAG_MOVE_Y && app.inPlace[1]) app.dragMode = DRAG_MOVE_Z;
     if (app.dragMode == DRAG_MOVE_Z && app.inPlace[2]) app.dragMode = DRAG_MOVE_X;
     if (app.dragMode == DRAG_MOVE_X && app.inPlace[0]) app.dragMode = DRAG_MOVE_Y;
     if (app.dragMode == DRAG_MOVE_Y && app.inPlace[1]) app.dragMode = DRAG_ROTATE;
+}
 
+// The button of the current drag mode at full alpha.
+static void highlightDragMode(void) {
     Button *current[7] = {nullptr,
                           app.rotateButton,
                           app.panButton,
@@ -191,31 +202,49 @@ void appDisplay(void) {
                           app.stickyButtons[2]};
     if (app.dragMode >= DRAG_ROTATE && app.dragMode <= DRAG_MOVE_Z)
         nivoSetButtonAlpha(current[app.dragMode], APP_FULL_ALPHA);
+}
 
+static void drawScene(void) {
     appSetProjection();
     glPushMatrix();
     nivoTranslateToCentre();
     mdlSetCameraMatrix(&app.renderer, nivoGetRotationMatrix());
     mdlDrawScene(&app.renderer);
     glPopMatrix();
+}
 
+// The handles hidden and dimmed; while a part is placed, those of the axes
+// not in place shown (the current axis's at full alpha) and placed, and the
+// part glued once every axis is in place.
+static void updateHandles(void) {
     for (Button *h : app.axisHandles) {
         nivoShowButton(h, 0);
         nivoSetButtonAlpha(h, APP_DIM_ALPHA);
     }
-    if (app.placing) {
-        for (int a = 0; a < 3; a++) {
-            if (app.inPlace[a]) continue;
-            for (int end = 0; end < 2; end++) {
-                nivoShowButton(app.axisHandles[2 * a + end], 1);
-                if (app.dragMode == DRAG_MOVE_X + a)
-                    nivoSetButtonAlpha(app.axisHandles[2 * a + end], APP_FULL_ALPHA);
-            }
+    if (!app.placing) return;
+    for (int a = 0; a < 3; a++) {
+        if (app.inPlace[a]) continue;
+        for (int end = 0; end < 2; end++) {
+            nivoShowButton(app.axisHandles[2 * a + end], 1);
+            if (app.dragMode == DRAG_MOVE_X + a)
+                nivoSetButtonAlpha(app.axisHandles[2 * a + end], APP_FULL_ALPHA);
         }
-        appSetProjection();
-        placeHandles();
-        if (app.inPlace[0] && app.inPlace[1] && app.inPlace[2]) appGluePart(nullptr);
     }
+    appSetProjection();
+    placeHandles();
+    if (app.inPlace[0] && app.inPlace[1] && app.inPlace[2]) appGluePart(nullptr);
+}
+
+void appDisplay(void) {
+    nivoSpinView(0.9f);
+    appAnimateActions();
+    nivoClearScreen();
+    appGoTo(nullptr, 1);
+    dimButtons();
+    advanceDragMode();
+    highlightDragMode();
+    drawScene();
+    updateHandles();
     nivoEndFrame();
 }
 

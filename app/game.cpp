@@ -8,19 +8,25 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static KitRecord *appLoadQueue;
+// The build game's own memory beside App.
+static struct GameMemory {
+    KitRecord *loadQueue;     // the next record whose model the load queue loads; null
+                              // when the queue is empty
+    char path[APP_PATH_SIZE]; // the model path last made by modelPath
+} appGame;
 
 KitRecord *appQueuedRecord(void) {
-    return appLoadQueue;
+    return appGame.loadQueue;
 }
 
 // The model path of a record: its loose model "l_KEY.mod" or its placed
 // model "KEY.mod". Empty when it would not fit (then it names no file).
 static const char *modelPath(const KitRecord *record, int placed) {
-    static char path[APP_PATH_SIZE];
-    int n = placed ? snprintf(path, sizeof path, "%s.mod", appKitPath(record->key))
-                   : snprintf(path, sizeof path, "%s%s.mod", appKitPath("l_"), record->key);
-    if (n < 0 || n >= (int)sizeof path) path[0] = 0;
+    char *path = appGame.path;
+    int size = (int)sizeof appGame.path;
+    int n = placed ? snprintf(path, size, "%s.mod", appKitPath(record->key))
+                   : snprintf(path, size, "%s%s.mod", appKitPath("l_"), record->key);
+    if (n < 0 || n >= size) path[0] = 0;
     return path;
 }
 
@@ -68,9 +74,9 @@ static void resetScene(int reload) {
 
 void appGoTo(KitRecord *record, int reload) {
     if (!record) {
-        if (appLoadQueue) {
-            appLoadQueued(appLoadQueue);
-            appLoadQueue = appLoadQueue->nextSibling;
+        if (appGame.loadQueue) {
+            appLoadQueued(appGame.loadQueue);
+            appGame.loadQueue = appGame.loadQueue->nextSibling;
         } else if (app.pendingBar) {
             app.loading = 0;
             if (app.splash) appAddStartButton();
@@ -102,7 +108,7 @@ void appGoTo(KitRecord *record, int reload) {
 
     if (record->firstChild && !allPlaced) {
         resetScene(reload);
-        appLoadQueue = record->firstChild;
+        appGame.loadQueue = record->firstChild;
         app.loading = 1;
         return;
     }

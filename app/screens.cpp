@@ -72,40 +72,36 @@ static Button *pushButton(Screen *s, const char *name, int x, int y, int size, c
     return b;
 }
 
-void appBuildScreens(void) {
-    if (app.splash) return;
-    nivoGetWindowSize(&app.width, &app.height);
-    int w = app.width, h = app.height;
-    AppLayout l = appLayout();
-    if (app.screen) {
-        nivoDeleteScreen("screen");
-        nivoDeleteScreen("topleft");
-        nivoDeleteScreen("topright");
-    }
-    app.screen = nivoCreateScreen("screen", 0, 0, 10, w, h);
+// The menu's column under the menu button: full screen and the two web
+// pages (none in device mode).
+static void addMenuColumn(Screen *tl, const AppLayout &l) {
+    app.fullScreenButton = nullptr;
+    app.webButtons[0] = app.webButtons[1] = nullptr;
+    if (app.smallDevice) return;
+    int y = l.m + l.b + l.m;
+    app.fullScreenButton = nivoCreateToggleButton(
+        tl, "fullscreen", l.m, y, 0, l.b, l.b, appUiPath("on_fullscreen.tga"),
+        appUiPath("off_fullscreen.tga"), appFullScreenButton, app.fullScreen);
+    nivoSetButtonAlpha(app.fullScreenButton, APP_FULL_ALPHA);
+    y += l.b + l.m;
+    app.webButtons[0] =
+        pushButton(tl, TESSARY_WEB_ADDRESS_1, l.m, y, l.b, "button_tessary.tga", appOpenWeb);
+    y += l.b + l.m;
+    app.webButtons[1] =
+        pushButton(tl, TESSARY_WEB_ADDRESS_2, l.m, y, l.b, "button_glimmerway.tga", appOpenWeb);
+}
 
-    Screen *tl = nivoCreateScreen("topleft", 0, 0, 0, w, (int)(l.b + l.mp));
+// "topleft": the menu button, the menu's column and its row of the four
+// restarts and the exit (none in device mode).
+static void buildMenu(const AppLayout &l) {
+    Screen *tl = nivoCreateScreen("topleft", 0, 0, 0, app.width, (int)(l.b + l.mp));
     nivoSetScreenMargin(tl, l.m);
     app.topLeft = tl;
     app.menuButton = pushButton(tl, "menu", l.m, l.m, l.b, "button_tsy.tga", appMenuButton);
     nivoSetButtonInvisibleColor(app.menuButton, 0, 0, 0);
 
-    app.fullScreenButton = nullptr;
-    app.webButtons[0] = app.webButtons[1] = nullptr;
     app.exitButton = nullptr;
-    if (!app.smallDevice) {
-        int y = l.m + l.b + l.m;
-        app.fullScreenButton = nivoCreateToggleButton(
-            tl, "fullscreen", l.m, y, 0, l.b, l.b, appUiPath("on_fullscreen.tga"),
-            appUiPath("off_fullscreen.tga"), appFullScreenButton, app.fullScreen);
-        nivoSetButtonAlpha(app.fullScreenButton, APP_FULL_ALPHA);
-        y += l.b + l.m;
-        app.webButtons[0] =
-            pushButton(tl, TESSARY_WEB_ADDRESS_1, l.m, y, l.b, "button_tessary.tga", appOpenWeb);
-        y += l.b + l.m;
-        app.webButtons[1] =
-            pushButton(tl, TESSARY_WEB_ADDRESS_2, l.m, y, l.b, "button_glimmerway.tga", appOpenWeb);
-    }
+    addMenuColumn(tl, l);
     int x = l.x0;
     static const char *diffNames[4] = {"diff0", "diff1", "diff2", "diff3"};
     static const char *diffImages[4] = {"button_restart_d0.tga", "button_restart_d1.tga",
@@ -115,10 +111,12 @@ void appBuildScreens(void) {
             pushButton(tl, diffNames[i], x, l.m, l.b, diffImages[i], appRestartButton);
     if (!app.smallDevice)
         app.exitButton = pushButton(tl, "cancel", x, l.m, l.b, "button_exit.tga", appExit);
+}
 
-    nivoSetClearColor(app.background[0], app.background[1], app.background[2]);
-
-    Screen *tr = nivoCreateScreen("topright", 0, 0, 5, w, (int)(l.b + l.mp));
+// "topright": the drag-mode buttons from the right edge leftwards: zoom,
+// pan, rotate (selected), then the sticky moves along z, y and x.
+static void buildTouchButtons(const AppLayout &l) {
+    Screen *tr = nivoCreateScreen("topright", 0, 0, 5, app.width, (int)(l.b + l.mp));
     app.topRight = tr;
     static const struct {
         const char *name, *image;
@@ -130,7 +128,7 @@ void appBuildScreens(void) {
                   {"stickygreen", "button_move_green.tga", 0},
                   {"stickyred", "button_move_red.tga", 0}};
     Button *made[6];
-    float tx = (float)w;
+    float tx = (float)app.width;
     for (int i = 0; i < 6; i++) {
         tx = (float)(int)(tx - l.b - l.mp);
         made[i] = nivoCreateRadioButton(tr, "touchmode", touch[i].name, (int)tx, l.m, 0, l.b, l.b,
@@ -145,7 +143,11 @@ void appBuildScreens(void) {
     app.stickyButtons[2] = made[3];
     app.stickyButtons[1] = made[4];
     app.stickyButtons[0] = made[5];
+}
 
+// On "screen": the two handles of each axis, hidden until a part is placed;
+// they act on the press.
+static void buildAxisHandles(const AppLayout &l) {
     static const char *handleNames[6] = {"red", "red", "green", "green", "blue", "blue"};
     static const char *handleImages[3] = {"button_move_red.tga", "button_move_green.tga",
                                           "button_move_blue.tga"};
@@ -158,6 +160,22 @@ void appBuildScreens(void) {
     }
     for (Button *b : app.axisHandles) nivoSetButtonInvisibleColor(b, 0, 0, 0);
     for (Button *b : app.axisHandles) nivoShowButton(b, 0);
+}
+
+void appBuildScreens(void) {
+    if (app.splash) return;
+    nivoGetWindowSize(&app.width, &app.height);
+    AppLayout l = appLayout();
+    if (app.screen) {
+        nivoDeleteScreen("screen");
+        nivoDeleteScreen("topleft");
+        nivoDeleteScreen("topright");
+    }
+    app.screen = nivoCreateScreen("screen", 0, 0, 10, app.width, app.height);
+    buildMenu(l);
+    nivoSetClearColor(app.background[0], app.background[1], app.background[2]);
+    buildTouchButtons(l);
+    buildAxisHandles(l);
     for (Button *b : app.stickyButtons) nivoShowButton(b, 0);
     appMenuButton(nullptr);
 }

@@ -10,8 +10,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-static SoundCache *appSoundCache;
-static int appSoundRequests[4];
+// What the saves told the console, and the sounds.
+static struct StateMemory {
+    int toldTooLarge;       // 1 once the console heard that the kit is too large to save
+    int saveFailing;        // 1 while the last save failed: the console hears of each change
+    SoundCache *soundCache; // made by the first sound, kept until the process ends
+    int soundRequests[4];   // by SoundEffect: how often each was asked for
+} appStateMemory;
 
 void appClearPlaced(KitRecord *first) {
     KitWalk w;
@@ -40,14 +45,13 @@ static unsigned char byteSum(const unsigned char *bytes, int count) {
 }
 
 int appSaveState(void) {
-    static int toldTooLarge;
     if (!app.root) return 0;
     int records = appRecordCount(app.root);
     if (records > APP_STATE_MAX_RECORDS) {
-        if (!toldTooLarge)
+        if (!appStateMemory.toldTooLarge)
             printf("Progress not saved: the kit has %d parts, at most %d can be kept\n", records,
                    APP_STATE_MAX_RECORDS);
-        toldTooLarge = 1;
+        appStateMemory.toldTooLarge = 1;
         return 0;
     }
     unsigned char buffer[APP_STATE_SIZE];
@@ -57,12 +61,11 @@ int appSaveState(void) {
     buffer[1] = byteSum(buffer + 2, n);
     // A failed replace leaves the old file whole; the user hears of the
     // first failure and of the save that works again, not of every glue.
-    static int failing;
     const char *path = appKitPath(APP_STATE_FILE);
     int ok = fileReplaceAll(path, buffer, n + 2);
-    if (!ok && !failing) printf("Cannot save progress to %s\n", path);
-    if (ok && failing) printf("Progress saved again to %s\n", path);
-    failing = !ok;
+    if (!ok && !appStateMemory.saveFailing) printf("Cannot save progress to %s\n", path);
+    if (ok && appStateMemory.saveFailing) printf("Progress saved again to %s\n", path);
+    appStateMemory.saveFailing = !ok;
     return ok;
 }
 
@@ -88,14 +91,14 @@ void appPlaySound(int effect) {
         int stopsOthers;
     } sounds[] = {{"select.wav", 0}, {"moved.wav", 0}, {"done.wav", 1}, {"inplace.wav", 1}};
     if (effect < SOUND_SELECT || effect > SOUND_INPLACE) return;
-    appSoundRequests[effect]++;
+    appStateMemory.soundRequests[effect]++;
     if (sounds[effect].stopsOthers) appStopSound();
     appPlayWav(appAudioPath(sounds[effect].file), 1);
 }
 
 // The cached file image of a path, read and added when there is room.
 static int cachedSound(const char *path) {
-    SoundCache *c = appSoundCache;
+    SoundCache *c = appStateMemory.soundCache;
     for (int i = 0; i < c->count; i++)
         if (strcmp(c->paths[i], path) == 0) return i;
     if (c->count >= APP_SOUND_CACHE_SIZE) return -1;
@@ -109,11 +112,11 @@ static int cachedSound(const char *path) {
 }
 
 int appPlayWav(const char *path, int useCache) {
-    if (!appSoundCache) appSoundCache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
+    SoundCache *&cache = appStateMemory.soundCache;
+    if (!cache) cache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
     if (!path) return 0;
     int slot = useCache ? cachedSound(path) : -1;
-    if (slot >= 0)
-        return platSoundPlayMemory(appSoundCache->images[slot], appSoundCache->sizes[slot]);
+    if (slot >= 0) return platSoundPlayMemory(cache->images[slot], cache->sizes[slot]);
     return platSoundPlayFile(path);
 }
 
@@ -122,9 +125,10 @@ void appStopSound(void) {
 }
 
 const SoundCache *appSoundCacheState(void) {
-    return appSoundCache;
+    return appStateMemory.soundCache;
 }
 
 int appSoundCount(int effect) {
-    return effect >= SOUND_SELECT && effect <= SOUND_INPLACE ? appSoundRequests[effect] : 0;
+    return effect >= SOUND_SELECT && effect <= SOUND_INPLACE ? appStateMemory.soundRequests[effect]
+                                                             : 0;
 }

@@ -79,24 +79,93 @@ static int drawPass(Renderer *r, Model *model, Layer *layer, Image *image, int p
     return triangles;
 }
 
+// Displacement images are collected up to five; only the walk's length
+// (whether another kind is met before the fifth) and the first one matter.
+static Image *firstDisplacement(Layer *layer, int *otherMet) {
+    Image *first = nullptr;
+    int count = 0;
+    *otherMet = 0;
+    for (Image *image = (Image *)nivoTableFirst(&layer->images, nullptr); image;
+         image = (Image *)nivoTableNext(&layer->images, nullptr)) {
+        if (image->kind != IMAGE_DISPLACE) {
+            *otherMet = 1;
+            continue;
+        }
+        if (!first) first = image;
+        if (++count == MDL_MAX_DISPLACE) break;
+    }
+    return first;
+}
+
+// Depth writes, the polygon modes and the culling of the layer's faces.
+static void setFaceModes(const Renderer *r, const Layer *layer) {
+    glDepthMask(GL_TRUE);
+    GLenum fill = r->wireframe ? GL_LINE : GL_FILL;
+    if (layer->singleSided == 1) {
+        glPolygonMode(GL_FRONT, fill);
+        glPolygonMode(GL_BACK, GL_LINE);
+        if (r->showBackFaces)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, fill);
+    }
+}
+
+// The untextured base pass under a first image of less than full strength,
+// then one pass per image slot. The triangles drawn.
+static int drawImagePasses(Renderer *r, Model *model, Layer *layer, int mirrorPass,
+                           const float *scale, const Image *firstDisplace, int otherMet) {
+    int triangles = 0;
+    Image *image = slotImage(layer, 1);
+    if (image && image->strength < 1.0f && image->kind != IMAGE_DISPLACE) {
+        float a = passColor(r, layer);
+        triangles += drawPass(r, model, layer, nullptr, 0, mirrorPass, scale, a);
+    }
+    int k = 1;
+    do {
+        int draw = otherMet ? !(image && image->kind == IMAGE_DISPLACE) : image == firstDisplace;
+        if (draw) {
+            float a = passColor(r, layer);
+            triangles += drawPass(r, model, layer, image, k, mirrorPass, scale, a);
+        }
+        k++;
+        image = slotImage(layer, k);
+    } while (image);
+    return triangles;
+}
+
+static void drawLines(Renderer *r, Model *model, Layer *layer, int mirrorPass, const float *scale) {
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    float a = 1.0f;
+    if (r->transparency) {
+        a = layer->alpha;
+        glEnable(GL_BLEND);
+        // An additive pass before must not make the lines add to the surface.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (r->vertexColors)
+        glColor4f(layer->color[0], layer->color[1], layer->color[2], a);
+    else
+        glColor4f(0.0f, 0.0f, 0.0f, a);
+    if (mirrorPass) {
+        glPushMatrix();
+        glScalef(scale[0], scale[1], scale[2]);
+    }
+    mdlDrawLineStrips(r, model, layer);
+    if (mirrorPass) glPopMatrix();
+}
+
 int mdlDrawLayer(Renderer *renderer, Model *model, Layer *layer, int mirrorPass, int mode) {
     if (!renderer || !model || !layer) return 0;
     Renderer *r = renderer;
     if (mirrorPass && (layer->mirror != 1 || !r->mirror)) return 0;
 
-    // Displacement images are collected up to five; only the walk's length
-    // (whether another kind is met before the fifth) and the first one matter.
-    Image *firstDisplace = nullptr;
-    int displaceCount = 0, otherMet = 0;
-    for (Image *image = (Image *)nivoTableFirst(&layer->images, nullptr); image;
-         image = (Image *)nivoTableNext(&layer->images, nullptr)) {
-        if (image->kind != IMAGE_DISPLACE) {
-            otherMet = 1;
-            continue;
-        }
-        if (!firstDisplace) firstDisplace = image;
-        if (++displaceCount == MDL_MAX_DISPLACE) break;
-    }
+    int otherMet = 0;
+    Image *firstDisplace = firstDisplacement(layer, &otherMet);
     float scale[3];
     mirrorScale(layer, scale);
     glFrontFace(mirrorPass ? GL_CCW : GL_CW);
@@ -107,59 +176,11 @@ int mdlDrawLayer(Renderer *renderer, Model *model, Layer *layer, int mirrorPass,
             deferLayer(r, model, layer, mirrorPass, scale);
             return 0;
         }
-        glDepthMask(GL_TRUE);
-        GLenum fill = r->wireframe ? GL_LINE : GL_FILL;
-        if (layer->singleSided == 1) {
-            glPolygonMode(GL_FRONT, fill);
-            glPolygonMode(GL_BACK, GL_LINE);
-            if (r->showBackFaces)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-        } else {
-            glDisable(GL_CULL_FACE);
-            glPolygonMode(GL_FRONT_AND_BACK, fill);
-        }
-
-        Image *image = slotImage(layer, 1);
-        if (image && image->strength < 1.0f && image->kind != IMAGE_DISPLACE) {
-            float a = passColor(r, layer);
-            triangles += drawPass(r, model, layer, nullptr, 0, mirrorPass, scale, a);
-        }
-        int k = 1;
-        do {
-            int draw =
-                otherMet ? !(image && image->kind == IMAGE_DISPLACE) : image == firstDisplace;
-            if (draw) {
-                float a = passColor(r, layer);
-                triangles += drawPass(r, model, layer, image, k, mirrorPass, scale, a);
-            }
-            k++;
-            image = slotImage(layer, k);
-        } while (image);
+        setFaceModes(r, layer);
+        triangles = drawImagePasses(r, model, layer, mirrorPass, scale, firstDisplace, otherMet);
     }
-
-    if (r->lines && nivoTableCount(&layer->lineStrips) > 0) {
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        float a = 1.0f;
-        if (r->transparency) {
-            a = layer->alpha;
-            glEnable(GL_BLEND);
-            // An additive pass before must not make the lines add to the surface.
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        if (r->vertexColors)
-            glColor4f(layer->color[0], layer->color[1], layer->color[2], a);
-        else
-            glColor4f(0.0f, 0.0f, 0.0f, a);
-        if (mirrorPass) {
-            glPushMatrix();
-            glScalef(scale[0], scale[1], scale[2]);
-        }
-        mdlDrawLineStrips(r, model, layer);
-        if (mirrorPass) glPopMatrix();
-    }
+    if (r->lines && nivoTableCount(&layer->lineStrips) > 0)
+        drawLines(r, model, layer, mirrorPass, scale);
     glDisable(GL_TEXTURE_CUBE_MAP_EXT);
     return triangles;
 }

@@ -1,15 +1,12 @@
 #include "toolkit/draw.h"
 
-#include "platform/plat_time.h"
+#include "toolkit/clock.h"
 #include "toolkit/font.h"
 #include "toolkit/screen.h"
 #include "toolkit/texture.h"
 #include "toolkit/view.h"
 
 #include <GL/gl.h>
-
-#include <stdio.h>
-#include <stdlib.h>
 
 // Offsets closer to 0 than this snap to it.
 #define NIVO_SLIDE_SNAP 3.0f
@@ -133,32 +130,4 @@ double nivoButtonElapsedAt(Button *button, double now) {
 
 double nivoButtonElapsed(Button *button) {
     return button ? nivoButtonElapsedAt(button, nivoGetTime()) : 0;
-}
-
-double nivoGetTime(void) {
-    // The platform's counter wraps at 2^32 ms (about 49.7 days); the toolkit's
-    // clock carries on past the wrap so that it only grows.
-    static unsigned int last;
-    static unsigned long long total;
-    static int started;
-    unsigned int now = platMilliseconds();
-    if (!started) {
-        total = now;
-        started = 1;
-    } else {
-        total += (unsigned int)(now - last);
-    }
-    last = now;
-    return (double)total;
-}
-
-float nivoRandom(float lo, float hi) {
-    if (lo > hi) {
-        printf("nivoRandom: bad values\n");
-        return 0;
-    }
-    float f = (float)rand() / (float)RAND_MAX;
-    float value = lo + (hi - lo) * f;
-    // Rounding must not carry the result past an end.
-    return value < lo ? lo : value > hi ? hi : value;
 }

@@ -2,9 +2,9 @@
 // scene at the end of a frame: the window-pixel projection, the textured
 // quads of the image kinds, the text and caret of text buttons, the screens'
 // scroll offsets, and the slide-in animation that lets buttons glide to
-// their places. Also the toolkit's clock and its random numbers.
-// Needs: screen, texture, font, view, platform/plat_time, OpenGL and the
-// window's GL context for drawing.
+// their places.
+// Needs: screen, texture, font, view, clock, OpenGL and the window's GL
+// context for drawing.
 #pragma once
 
 struct Screen;
@@ -24,7 +24,3 @@ double nivoButtonElapsed(struct Button *button);
 double nivoButtonElapsedAt(struct Button *button, double now);
 // The scroll offset that drawing and hit tests apply to scrolling buttons.
 void nivoSetScrollOffset(int x, int y);
-// Milliseconds of a clock that only grows.
-double nivoGetTime(void);
-// A number from lo to hi, both ends included; 0 and a console line when lo > hi.
-float nivoRandom(float lo, float hi);

@@ -2,6 +2,7 @@
 
 #include "core/alloc.h"
 #include "core/str.h"
+#include "toolkit/clock.h"
 #include "toolkit/draw.h"
 #include "toolkit/texture.h"
 #include "toolkit/view.h"
@@ -401,7 +402,8 @@ int nivoFreeButtonList(Button *first) {
 }
 
 int nivoIsHighResDevice(void) {
-    int w = nivoWindow.deviceWidth, h = nivoWindow.deviceHeight;
+    int w = 0, h = 0;
+    nivoGetDeviceSize(&w, &h);
     return (w == 2048 && h == 1536) || (w == 1536 && h == 2048) || (w == 640 && h == 960) ||
            (w == 960 && h == 640);
 }

@@ -7,8 +7,9 @@
 // them. A smaller depth is nearer; names compare exactly.
 // The toolkit owns every screen and button, their names, texts and textures,
 // until the screen is deleted.
-// Needs: texture, view (window size, current scroll offset), draw (random),
-// window (the drag forgets deleted screens), core/str, core/alloc.
+// Needs: texture, view (window size, current scroll offset), draw (scroll
+// offset), clock (random numbers), window (the drag forgets deleted screens;
+// the device size), core/str, core/alloc.
 #pragma once
 
 enum ButtonKind {

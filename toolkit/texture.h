@@ -1,11 +1,11 @@
-// texture: the toolkit's registry of button textures and its error history.
-// A TGA file becomes an OpenGL 2-D texture whose GL name is also its id (0 is
-// no texture); the registry keeps each texture's pixels and settings, makes
-// colour-keyed copies and binds a texture with the blending it needs.
-// Failures are never printed: each one is recorded in the history of the
-// nine latest messages, and the operation returns 0 (or null).
-// Needs: core/table, core/tga, core/str, core/alloc, OpenGL; the window's GL
-// context for everything that uploads, binds or deletes.
+// texture: the toolkit's registry of button textures. A TGA file becomes an
+// OpenGL 2-D texture whose GL name is also its id (0 is no texture); the
+// registry keeps each texture's pixels and settings, makes colour-keyed
+// copies and binds a texture with the blending it needs.
+// Failures are never printed: each one is recorded in the error history
+// (history.h), and the operation returns 0 (or null).
+// Needs: history, core/table, core/tga, core/str, core/alloc, OpenGL; the
+// window's GL context for everything that uploads, binds or deletes.
 #pragma once
 
 #include "core/table.h"
@@ -21,13 +21,6 @@ typedef struct TextureEntry {
 
 extern Table nivoTextures;    // integer keys: the GL names
 extern int nivoTexturesExist; // 1 once the first named open created the registry
-
-#define NIVO_ERROR_COUNT 9
-#define NIVO_ERROR_SIZE  256
-
-// Entry 0 is the newest; empty entries are "".
-extern char nivoErrorHistory[NIVO_ERROR_COUNT][NIVO_ERROR_SIZE];
-extern int nivoErrorFlag;
 
 // Reads the TGA file (the caller's path is not changed) and uploads it as an
 // RGB texture. The new id, or 0.
@@ -45,7 +38,3 @@ int nivoInitTexture(int id);
 // Id 0 turns texturing off; another binds the texture with its blending and
 // filtering. 1, or 0.
 int nivoBindTexture(int id);
-
-// Records one message (its first 255 characters) unless it repeats the newest.
-void nivoError(const char *message);
-void nivoSetErrorFlag(void);

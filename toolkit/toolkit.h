@@ -8,8 +8,10 @@
 // Needs: core, platform (time, fonts), freeglut, OpenGL, GLU, FTGL.
 #pragma once
 
+#include "toolkit/clock.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
+#include "toolkit/history.h"
 #include "toolkit/screen.h"
 #include "toolkit/texture.h"
 #include "toolkit/view.h"

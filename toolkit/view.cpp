@@ -1,10 +1,5 @@
 #include "toolkit/view.h"
 
-#include "platform/plat_time.h"
-#include "toolkit/draw.h"
-#include "toolkit/screen.h"
-#include "toolkit/window.h"
-
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -37,19 +32,6 @@ void nivoSetClearColor(float r, float g, float b) {
 void nivoClearScreen(void) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
-}
-
-void nivoDrawOverlay(void) {
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    nivoDrawScreens(nivoScreens);
-    glFlush();
-}
-
-void nivoEndFrame(void) {
-    nivoDrawOverlay();
-    nivoSwapBuffers();
-    platSleep(30);
 }
 
 void nivoSetupLighting(void) {

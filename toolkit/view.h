@@ -1,12 +1,12 @@
-// view: the camera through which the 3-D scene is seen and the frame around
-// it. A perspective projection whose eye distance follows the scene's size and
-// a zoom factor, a pan offset and a centre to turn about; the user's rotation
-// lives in the OpenGL modelview matrix itself (never reset; every drawing
-// pushes and pops around its own transforms) and keeps spinning, slowing
-// down, after a drag ends. A row-major copy of the rotation serves the
-// application. Also the fixed lighting, clearing, and the end of a frame
-// (screens drawn over the scene, buffers swapped, a 30 ms pause).
-// Needs: core/matrix, platform/plat_time, OpenGL, GLU, the window's GL context.
+// view: the camera through which the 3-D scene is seen. A perspective
+// projection whose eye distance follows the scene's size and a zoom factor,
+// a pan offset and a centre to turn about; the user's rotation lives in the
+// OpenGL modelview matrix itself (never reset; every drawing pushes and pops
+// around its own transforms) and keeps spinning, slowing down, after a drag
+// ends. A row-major copy of the rotation serves the application. Also the
+// fixed lighting and the clearing at the start of a frame; the window ends
+// the frame.
+// Needs: core/matrix, OpenGL, GLU, the window's GL context.
 #pragma once
 
 #include "core/matrix.h"
@@ -36,10 +36,6 @@ void nivoViewDefaults(void);
 
 void nivoSetClearColor(float r, float g, float b);
 void nivoClearScreen(void);
-// Draws every screen over the scene, swaps the buffers and pauses 30 ms.
-void nivoEndFrame(void);
-// The drawing part of nivoEndFrame, up to (not including) the swap.
-void nivoDrawOverlay(void);
 void nivoSetupLighting(void);
 void nivoInitViewExtent(int width, int height);
 void nivoSetViewRadius(float radius, int grow);

@@ -1,6 +1,8 @@
 #include "toolkit/window.h"
 
 #include "core/str.h"
+#include "platform/plat_time.h"
+#include "toolkit/draw.h"
 #include "toolkit/font.h"
 #include "toolkit/screen.h"
 #include "toolkit/view.h"
@@ -131,6 +133,19 @@ void nivoSwapBuffers(void) {
     glutSwapBuffers();
 }
 
+void nivoDrawOverlay(void) {
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    nivoDrawScreens(nivoScreens);
+    glFlush();
+}
+
+void nivoEndFrame(void) {
+    nivoDrawOverlay();
+    nivoSwapBuffers();
+    platSleep(30);
+}
+
 static void sendEvent(int type) {
     if (!nivoAppHandler) return;
     AppEvent event;
@@ -145,6 +160,11 @@ void nivoSendDisplayEvent(void) {
 
 void nivoDragForgetScreen(Screen *screen) {
     if (screen && nivoDrag.screen == screen) nivoDrag.screen = nullptr;
+}
+
+void nivoGetDeviceSize(int *width, int *height) {
+    if (width) *width = nivoWindow.deviceWidth;
+    if (height) *height = nivoWindow.deviceHeight;
 }
 
 // GLUT callbacks.

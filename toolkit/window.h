@@ -5,8 +5,9 @@
 // an AppEvent. On the way, clicks on buttons are resolved here (a release
 // that was not a drag presses the front-most button under the pointer; some
 // buttons also fire on the press) and a drag inside a screen scrolls it.
-// Also full screen and back to a window of remembered size.
-// Needs: screen, view, font, freeglut, OpenGL.
+// Also full screen and back to a window of remembered size, and the end of a
+// frame: the screens drawn over the scene, the buffers swapped, a 30 ms pause.
+// Needs: screen, view, font, draw, platform/plat_time, freeglut, OpenGL.
 #pragma once
 
 struct Screen;
@@ -106,8 +107,16 @@ void nivoSetWindowSize(int width, int height);
 void nivoSwapBuffers(void);
 void nivoSendDisplayEvent(void);
 
+// Draws every screen over the scene, swaps the buffers and pauses 30 ms.
+void nivoEndFrame(void);
+// The drawing part of nivoEndFrame, up to (not including) the swap.
+void nivoDrawOverlay(void);
+
+// What the screens ask of the window; they leave its records alone.
 // The drag stops following a screen that is being deleted.
 void nivoDragForgetScreen(struct Screen *screen);
+// The device's screen size; 0 x 0 on the desktop, where nothing sets it.
+void nivoGetDeviceSize(int *width, int *height);
 
 // GLUT callbacks.
 void nivoGlutDisplay(void);
