@@ -8,7 +8,7 @@
 #include "model/image.h"
 #include "model/load.h"
 #include "model/slots.h"
-#include "render/render.h"
+#include "render/render_local.h"
 
 #include <ftw.h>
 #include <limits.h>
