@@ -1,4 +1,5 @@
 #include "core/file.h"
+#include "core/file_local.h"
 
 #include "core/alloc.h"
 #include "core/str.h"

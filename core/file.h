@@ -1,24 +1,17 @@
 // file: the five file slots through which the system reads and writes its own
 // files, whole-file read, write, replace and copy, and folder listings.
 // A file is named by its slot number 0..4; -1 is the failure of fileOpen.
+// The slots themselves are the module's own (core/file_local.h).
 // Paths may be written with "/" or "\": both become this platform's separator
 // before a file is opened. Paths hold at most 1,023 characters.
 // Needs: core/alloc, core/str, platform/plat_fs, POSIX write/fsync/rename/unlink.
 #pragma once
 
-#include <stdio.h>
-
 #define FILE_SLOT_COUNT      5
 #define FILE_PATH_SIZE       1024
 #define FILE_LIST_FOLDER_MAX 260
 
-typedef struct FileSlot {
-    int inUse;
-    FILE *stream;
-} FileSlot;
-
 int fileInitSlots(void);
-FileSlot *fileSlot(int handle);
 // A read mode opens regular files only (platOpenRegular): a folder, a FIFO
 // or a device counts as missing. A failure leaves its reason in errno.
 int fileOpen(const char *path, const char *mode);
