@@ -10,6 +10,34 @@
 #include <math.h>
 #include <string.h>
 
+// The section of the data lines that follow.
+enum ParseMode {
+    PARSE_NONE = 0,
+    PARSE_POINTS = 1,
+    PARSE_COLORS = 2,
+    PARSE_TRIANGLES = 4,
+    PARSE_UVEES = 8,
+    PARSE_NORMALS = 16,
+    PARSE_LINES = 32,
+    PARSE_WEIGHTS = 64
+};
+
+typedef struct ParseState {
+    Model *model;
+    int mode;     // ParseMode
+    int surface;  // 0 after "normals", 1 after "surface"
+    int uveeSlot; // the slot that uvee lines fill
+    char layerName[256];
+    char jointName[256];
+    // Slot + 1 of the current layer in the model's layers once a data line
+    // has found it; 0 until then. Layers are never removed while a file is
+    // read, so the slot holds until the next layer line.
+    int layerSlot;
+} ParseState;
+
+// The TokenLineHandler; user is the ParseState.
+static void mdlParseLine(void *state);
+
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
 
 // A failing line: its message becomes the last one and the parse stops.
@@ -33,7 +61,7 @@ static int mdlIsNumber(int i) {
 
 // ---- the file ----------------------------------------------------------------
 
-void mdlInitParseState(Model *model, ParseState *state) {
+static void mdlInitParseState(Model *model, ParseState *state) {
     mdlSetError(nullptr);
     if (!state) return;
     memset(state, 0, sizeof *state);
@@ -66,7 +94,8 @@ static Layer *mdlCurrentLayer(ParseState *state) {
 
 // ---- statements --------------------------------------------------------------
 
-int mdlParseImageAxis(int tokenIndex) {
+// The ImageAxis of token i; 0 and a failed line for any other word.
+static int mdlParseImageAxis(int tokenIndex) {
     static const char *const words[] = {"x", "y", "z", "-x", "-y", "-z"};
     for (int i = 0; i < 6; i++)
         if (tokIs(words[i], tokenIndex)) return i + 1;
@@ -74,7 +103,7 @@ int mdlParseImageAxis(int tokenIndex) {
     return AXIS_NONE;
 }
 
-void mdlParseLayer(ParseState *state) {
+static void mdlParseLayer(ParseState *state) {
     int n = tokCount();
     if (n < 6) {
         mdlFail("Bad layer definition");
@@ -93,7 +122,7 @@ void mdlParseLayer(ParseState *state) {
     mdlFailUnless(mdlAddLayer(state->model, state->layerName, r, g, b, singleSided, mirror, axis));
 }
 
-void mdlParseTransparency(ParseState *state) {
+static void mdlParseTransparency(ParseState *state) {
     if (tokCount() != 2) {
         mdlFail("Bad transparency data");
         return;
@@ -101,7 +130,7 @@ void mdlParseTransparency(ParseState *state) {
     mdlFailUnless(mdlSetLayerTransparency(state->model, state->layerName, tokFloat(1)));
 }
 
-void mdlParseShader(ParseState *state) {
+static void mdlParseShader(ParseState *state) {
     if (tokCount() != 3) {
         mdlFail("Bad shader definition");
         return;
@@ -109,7 +138,7 @@ void mdlParseShader(ParseState *state) {
     mdlFailUnless(mdlAddShader(state->model, state->layerName, tokString(1), tokString(2)));
 }
 
-void mdlParseReflect(ParseState *state) {
+static void mdlParseReflect(ParseState *state) {
     if (tokCount() < 3) {
         mdlFail("Bad reflection map definition");
         return;
@@ -120,7 +149,7 @@ void mdlParseReflect(ParseState *state) {
         mdlSetImage(state->model, state->layerName, slot, tokString(1), kind, 0, 0, tokFloat(2)));
 }
 
-void mdlParseInvisible(ParseState *state) {
+static void mdlParseInvisible(ParseState *state) {
     if (tokCount() < 4) {
         mdlFail("Bad invisible data");
         return;
@@ -132,7 +161,7 @@ void mdlParseInvisible(ParseState *state) {
     mdlFailUnless(mdlSetInvisibleColor(state->model, state->layerName, slot, r, g, b));
 }
 
-void mdlParseJoint(ParseState *state) {
+static void mdlParseJoint(ParseState *state) {
     int n = tokCount();
     if (n < 6) {
         mdlFail("Bad joint definition");
@@ -230,7 +259,7 @@ static void mdlParsePlainImage(ParseState *state) {
     mdlFailUnless(mdlSetImage(model, layer, slot, file, IMAGE_SMOOTH, axisU, axisV, 1.0f));
 }
 
-void mdlParseImage(ParseState *state, int mirrorForm) {
+static void mdlParseImage(ParseState *state, int mirrorForm) {
     if (mirrorForm) {
         mdlFailUnless(
             mdlSetImage(state->model, state->layerName, 1, tokString(1), IMAGE_MIRROR, 0, 0, 1.0f));
@@ -247,7 +276,7 @@ void mdlParseImage(ParseState *state, int mirrorForm) {
         mdlParsePlainImage(state);
 }
 
-void mdlParseChild(ParseState *state) {
+static void mdlParseChild(ParseState *state) {
     int n = tokCount();
     if (n < 11) {
         mdlFail("Bad child data");
@@ -285,7 +314,7 @@ void mdlParseChild(ParseState *state) {
                                   1.0f));
 }
 
-void mdlParseCollide(ParseState *state) {
+static void mdlParseCollide(ParseState *state) {
     static const char *const shapes[] = {"box", "sphere", "capsule", "cylinder", "mesh", "plane"};
     int n = tokCount();
     int shape = 0;
@@ -458,7 +487,7 @@ static void mdlParseWeight(ParseState *state, int n) {
     mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, tokFloat(1)));
 }
 
-void mdlParseDataLine(ParseState *state) {
+static void mdlParseDataLine(ParseState *state) {
     int n = tokInt(0);
     switch (state->mode) {
         case PARSE_POINTS:
@@ -541,7 +570,7 @@ static const MdlKeyword mdlKeywords[] = {
     {"version", -1, mdlStatementVersion},
 };
 
-void mdlParseLine(void *user) {
+static void mdlParseLine(void *user) {
     ParseState *state = (ParseState *)user;
     if (!state || !state->model) return;
     if (tokIsInt(0)) {
