@@ -3,7 +3,7 @@
 #include "app/internal.h"
 #include "core/file.h"
 #include "core/str.h"
-#include "model/bounds.h"
+#include "model/image.h"
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 

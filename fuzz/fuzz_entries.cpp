@@ -5,6 +5,7 @@
 #include "core/tga.h"
 #include "core/tok.h"
 #include "model/bounds.h"
+#include "model/counts.h"
 #include "model/image.h"
 #include "model/load.h"
 #include "model/slots.h"

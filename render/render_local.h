@@ -21,6 +21,7 @@
 
 #include "core/matrix.h"
 #include "model/bounds.h"
+#include "model/counts.h"
 #include "model/load.h"
 #include "render/render.h"
 
