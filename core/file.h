@@ -4,7 +4,7 @@
 // The slots themselves are the module's own (core/file_local.h).
 // Paths may be written with "/" or "\": both become this platform's separator
 // before a file is opened. Paths hold at most 1,023 characters.
-// Needs: core/alloc, core/str, platform/plat_fs, POSIX write/fsync/rename/unlink.
+// Needs: core/alloc, core/str, platform/plat_fs (every system call).
 #pragma once
 
 #define FILE_SLOT_COUNT      5
