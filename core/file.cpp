@@ -135,6 +135,14 @@ int fileExists(const char *path) {
     return 1;
 }
 
+int fileIdentity(const char *path, PlatFileId *id) {
+    int h = fileOpen(path, "r");
+    if (h < 0) return 0;
+    int ok = platStreamIdentity(fileSlots[h].stream, id);
+    fileClose(h);
+    return ok;
+}
+
 unsigned char *fileReadAll(const char *path, int *sizeOut) {
     if (!sizeOut) return nullptr;
     long long size = fileSize(path);

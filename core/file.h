@@ -7,6 +7,8 @@
 // Needs: core/alloc, core/str, platform/plat_fs (every system call).
 #pragma once
 
+#include "platform/plat_fs.h"
+
 #define FILE_SLOT_COUNT      5
 #define FILE_PATH_SIZE       1024
 #define FILE_LIST_FOLDER_MAX 260
@@ -37,6 +39,9 @@ long long fileSize(const char *path);
 // 1 when the path names a regular file (or a link to one) that can be opened
 // for reading; 0 for anything else, folders included.
 int fileExists(const char *path);
+// 1 where fileExists gives 1, with the file's identity and size taken from
+// the file as opened, so that one look at the path answers both; else 0.
+int fileIdentity(const char *path, PlatFileId *id);
 // A new buffer (free) with the whole file and its size, or null with the
 // reason in errno.
 unsigned char *fileReadAll(const char *path, int *sizeOut);

@@ -122,6 +122,19 @@ int platRealPath(const char *path, char *out, int size) {
     return 1;
 }
 
+int platStreamIdentity(FILE *stream, PlatFileId *id) {
+    struct stat st;
+    if (!stream || !id || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    id->device = (unsigned long long)st.st_dev;
+    id->inode = (unsigned long long)st.st_ino;
+    id->size = (long long)st.st_size;
+    return 1;
+}
+
+int platSameFile(const PlatFileId *a, const PlatFileId *b) {
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
+
 int platCreateNew(const char *path) {
     if (!path) {
         errno = EINVAL;

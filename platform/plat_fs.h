@@ -46,6 +46,19 @@ int platIsLink(const char *path);
 // resolved, into out (size bytes); 0 when it does not exist or does not fit.
 int platRealPath(const char *path, char *out, int size);
 
+// What tells one file from another: the device and the file number on it,
+// the same for every path that leads to the file; and its size in bytes.
+typedef struct PlatFileId {
+    unsigned long long device;
+    unsigned long long inode;
+    long long size;
+} PlatFileId;
+// The identity of the regular file open in the stream; 0 when it cannot be
+// asked or the stream holds no regular file.
+int platStreamIdentity(FILE *stream, PlatFileId *id);
+// 1 when both name the same file.
+int platSameFile(const PlatFileId *a, const PlatFileId *b);
+
 // The steps of a replacing write. Each gives 1 on success and 0 with errno
 // set by the system's call.
 // A descriptor for writing a file made afresh under the name, or -1 with
