@@ -1,5 +1,5 @@
 // app: start-up (defaults, command line, the window, the kit's data files),
-// the path helpers, the clock and the quit signals.
+// the path helpers and the clock.
 #include "app/internal.h"
 #include "core/file.h"
 #include "core/str.h"
@@ -7,48 +7,11 @@
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 App app;
-
-static volatile sig_atomic_t appQuitSignal;
-
-static void noteQuitSignal(int sig) {
-    appQuitSignal = sig;
-}
-
-void appWatchQuitSignals(void) {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = noteQuitSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait that the signal interrupts returns at once, so
-    // the next frame comes without delay.
-    action.sa_flags = 0;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-void appIgnoreWriteSignals(void) {
-    // A write past the file-size limit (SIGXFSZ) or into a pipe that nobody
-    // reads any more (SIGPIPE, e.g. the console piped into a reader that has
-    // ended) would end the program without a word. Ignored, such a write
-    // fails with EFBIG or EPIPE and takes its ordinary failure path: a
-    // failed save keeps the old file and says so.
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGXFSZ, &action, nullptr);
-    sigaction(SIGPIPE, &action, nullptr);
-}
-
-int appQuitRequested(void) {
-    return appQuitSignal;
-}
 
 // Two buffers that one path helper writes in turn, so that its result stays
 // valid until its second-next call.

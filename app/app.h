@@ -3,7 +3,7 @@
 // enumerations, the kit's records and action steps, and the operations
 // outside callers reach, grouped by the file of the folder that holds them.
 // What only the folder's own files share is in app/internal.h.
-// Needs: render (Renderer), toolkit (Screen, Button), core, POSIX signals.
+// Needs: render (Renderer), toolkit (Screen, Button), core.
 #pragma once
 
 #include "render/render.h"
@@ -206,7 +206,7 @@ typedef struct App {
 
 extern App app;
 
-// ---- Start-up, paths, the clock and quit signals (app.cpp) ----
+// ---- Start-up, paths and the clock (app.cpp) ----
 
 // Start-up: fills `app`, reads the command line, opens the window, checks
 // for the kit and reads its three data files. Ends the process with code 1
@@ -231,17 +231,6 @@ const char *appUiPath(const char *file);
 const char *appAudioPath(const char *file);
 const char *appKitPath(const char *file);
 const char *appKitImagePath(const char *name);
-
-// SIGTERM and SIGINT end the program as Esc does (exit code 0; the progress
-// is saved after every glue). The handlers only note the signal: the next
-// event, and frames run continuously, ends the program.
-void appWatchQuitSignals(void);
-// The signal noted since appWatchQuitSignals, or 0.
-int appQuitRequested(void);
-// Ignores SIGXFSZ and SIGPIPE, so that the program's writes past a
-// file-size limit or into a closed pipe fail with an error instead of
-// ending it. Children get these back at their default (platOpenWeb).
-void appIgnoreWriteSignals(void);
 
 // The application's clock in milliseconds.
 double appNow(void);

@@ -3,6 +3,7 @@
 // the small camera helpers.
 #include "app/internal.h"
 #include "core/matrix.h"
+#include "platform/plat_signal.h"
 #include "toolkit/toolkit.h"
 
 #include <GL/gl.h>
@@ -104,7 +105,7 @@ static void reshape(void) {
 
 void appHandleEvent(AppEvent *event) {
     // A quit signal was noted; frames run continuously, so this comes soon.
-    if (appQuitRequested()) appExit(nullptr);
+    if (platQuitRequested()) appExit(nullptr);
     float now = (float)nivoGetTime();
     float dt = (now - appEvents.lastTime) * 0.015f;
     appEvents.lastTime = now;

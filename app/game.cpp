@@ -2,6 +2,7 @@
 // gluing a part, and the going-to that paint and play mode share.
 #include "app/internal.h"
 #include "core/matrix.h"
+#include "model/bounds.h"
 #include "toolkit/toolkit.h"
 
 #include <math.h>

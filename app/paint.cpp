@@ -3,16 +3,14 @@
 #include "app/internal.h"
 #include "core/file.h"
 #include "core/str.h"
-#include "model/bounds.h"
+#include "model/image.h"
 #include "platform/plat_fs.h"
 #include "toolkit/toolkit.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 static const char *kFolderTextures = "textures";
 static const char *kFolderBonus = "bonus";
@@ -185,8 +183,9 @@ static int isWithin(const char *path, const char *inside) {
 // real place, and an existing link in its place leads there too (a
 // dangling one is refused: where it leads is not known).
 static int staysInKit(const char *destination) {
-    char kitReal[PATH_MAX], path[APP_PATH_SIZE], folder[APP_PATH_SIZE], real[PATH_MAX];
-    if (!realpath(appKitPath(nullptr), kitReal)) return 0;
+    char kitReal[PLAT_REAL_PATH_SIZE], path[APP_PATH_SIZE], folder[APP_PATH_SIZE],
+        real[PLAT_REAL_PATH_SIZE];
+    if (!platRealPath(appKitPath(nullptr), kitReal, sizeof kitReal)) return 0;
     // The path as the write will see it, with this platform's separators.
     if (!nivoStrCopyN(destination, path, sizeof path)) return 0;
     fileFixSlashes(path);
@@ -194,10 +193,8 @@ static int staysInKit(const char *destination) {
     char *slash = strrchr(folder, PLAT_SEPARATOR);
     if (!slash) return 0;
     *slash = 0;
-    if (!realpath(folder, real) || !isWithin(real, kitReal)) return 0;
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
-        return realpath(path, real) && isWithin(real, kitReal);
+    if (!platRealPath(folder, real, sizeof real) || !isWithin(real, kitReal)) return 0;
+    if (platIsLink(path)) return platRealPath(path, real, sizeof real) && isWithin(real, kitReal);
     return 1;
 }
 

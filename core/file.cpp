@@ -1,17 +1,15 @@
 #include "core/file.h"
+#include "core/file_local.h"
 
 #include "core/alloc.h"
 #include "core/str.h"
 #include "platform/plat_fs.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static FileSlot fileSlots[FILE_SLOT_COUNT];
 static int fileOpenCount;
@@ -126,9 +124,7 @@ int fileClose(int handle) {
 
 long long fileSize(const char *path) {
     char buf[FILE_PATH_SIZE];
-    struct stat st;
-    if (!fixedPath(path, buf) || stat(buf, &st) != 0) return 0;
-    return (long long)st.st_size;
+    return fixedPath(path, buf) ? platFileSize(buf) : 0;
 }
 
 // Only a regular file counts: fileOpen refuses folders, FIFOs and devices.
@@ -137,6 +133,14 @@ int fileExists(const char *path) {
     if (h < 0) return 0;
     fileClose(h);
     return 1;
+}
+
+int fileIdentity(const char *path, PlatFileId *id) {
+    int h = fileOpen(path, "r");
+    if (h < 0) return 0;
+    int ok = platStreamIdentity(fileSlots[h].stream, id);
+    fileClose(h);
+    return ok;
 }
 
 unsigned char *fileReadAll(const char *path, int *sizeOut) {
@@ -169,21 +173,6 @@ int fileWriteAll(const char *path, const void *buffer, int size) {
     return ok;
 }
 
-// Writes all of the bytes, through short writes and interruptions.
-static int writeFully(int fd, const unsigned char *bytes, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO; // nothing written and no reason given
-            return 0;
-        }
-        bytes += n;
-        size -= (size_t)n;
-    }
-    return 1;
-}
-
 // The folder of a path ("." for a bare name) into folder, which holds
 // FILE_PATH_SIZE bytes; returns where the path's last name starts.
 static const char *splitFolder(const char *path, char *folder) {
@@ -205,10 +194,7 @@ static const char *splitFolder(const char *path, char *folder) {
 static void syncFolderOf(const char *path) {
     char folder[FILE_PATH_SIZE];
     splitFolder(path, folder);
-    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    platSyncFolder(folder);
 }
 
 // The temporary of the writer with this process id: "<target>.<pid>.tmp".
@@ -251,7 +237,7 @@ static void clearStaleTemps(const char *target) {
         int owner = old ? 0 : tempOwner(entry, base);
         if (!old && (owner == 0 || owner == self || !platProcessGone(owner))) continue;
         int n = snprintf(entryPath, sizeof entryPath, "%s%c%s", folder, PLAT_SEPARATOR, entry);
-        if (n > 0 && n < (int)sizeof entryPath) unlink(entryPath);
+        if (n > 0 && n < (int)sizeof entryPath) platRemoveFile(entryPath);
     }
     platDirClose(dir);
 }
@@ -275,21 +261,21 @@ int fileReplaceAll(const char *path, const void *buffer, int size) {
         return 0;
     }
     clearStaleTemps(target);
-    if (unlink(temp) != 0 && errno != ENOENT) return 0;
+    if (!platRemoveFile(temp) && errno != ENOENT) return 0;
     int fd = platCreateNew(temp);
     if (fd < 0) return 0;
-    int ok = writeFully(fd, (const unsigned char *)buffer, (size_t)size) && fsync(fd) == 0;
+    int ok = platWriteFully(fd, buffer, (size_t)size) && platSyncFile(fd);
     int reason = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
+    if (!platCloseFile(fd) && ok) {
         ok = 0;
         reason = errno;
     }
-    if (ok && rename(temp, target) != 0) {
+    if (ok && !platRenameFile(temp, target)) {
         ok = 0;
         reason = errno;
     }
     if (!ok) {
-        unlink(temp);
+        platRemoveFile(temp);
         errno = reason;
         return 0;
     }

@@ -1,24 +1,19 @@
 // file: the five file slots through which the system reads and writes its own
 // files, whole-file read, write, replace and copy, and folder listings.
 // A file is named by its slot number 0..4; -1 is the failure of fileOpen.
+// The slots themselves are the module's own (core/file_local.h).
 // Paths may be written with "/" or "\": both become this platform's separator
 // before a file is opened. Paths hold at most 1,023 characters.
-// Needs: core/alloc, core/str, platform/plat_fs, POSIX write/fsync/rename/unlink.
+// Needs: core/alloc, core/str, platform/plat_fs (every system call).
 #pragma once
 
-#include <stdio.h>
+#include "platform/plat_fs.h"
 
 #define FILE_SLOT_COUNT      5
 #define FILE_PATH_SIZE       1024
 #define FILE_LIST_FOLDER_MAX 260
 
-typedef struct FileSlot {
-    int inUse;
-    FILE *stream;
-} FileSlot;
-
 int fileInitSlots(void);
-FileSlot *fileSlot(int handle);
 // A read mode opens regular files only (platOpenRegular): a folder, a FIFO
 // or a device counts as missing. A failure leaves its reason in errno.
 int fileOpen(const char *path, const char *mode);
@@ -44,6 +39,9 @@ long long fileSize(const char *path);
 // 1 when the path names a regular file (or a link to one) that can be opened
 // for reading; 0 for anything else, folders included.
 int fileExists(const char *path);
+// 1 where fileExists gives 1, with the file's identity and size taken from
+// the file as opened, so that one look at the path answers both; else 0.
+int fileIdentity(const char *path, PlatFileId *id);
 // A new buffer (free) with the whole file and its size, or null with the
 // reason in errno.
 unsigned char *fileReadAll(const char *path, int *sizeOut);

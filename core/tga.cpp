@@ -19,7 +19,8 @@
 
 static char nivoTgaMessage[1024];
 
-int nivoTgaShort(const unsigned char *bytes) {
+// A 16-bit little-endian header field.
+static int nivoTgaShort(const unsigned char *bytes) {
     return bytes[0] | (bytes[1] << 8);
 }
 

@@ -22,7 +22,6 @@ typedef struct TgaImage {
 TgaImage *nivoReadTGA(char *path, const char **errorTextOut);
 // Releases a record and its pixels; null does nothing.
 void nivoFreeTGA(TgaImage *image);
-int nivoTgaShort(const unsigned char *bytes);
 
 // 1 when this build and processor can convert with byte shuffles.
 int nivoTgaShufflesAvailable(void);

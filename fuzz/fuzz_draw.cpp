@@ -4,7 +4,7 @@
 #include "fuzz/fuzz_entries.h"
 #include "model/image.h"
 #include "model/slots.h"
-#include "render/render.h"
+#include "render/render_local.h"
 #include "tests/render/gl_scene.h"
 
 #include <GL/gl.h>

@@ -5,10 +5,11 @@
 #include "core/tga.h"
 #include "core/tok.h"
 #include "model/bounds.h"
+#include "model/counts.h"
 #include "model/image.h"
 #include "model/load.h"
 #include "model/slots.h"
-#include "render/render.h"
+#include "render/render_local.h"
 
 #include <ftw.h>
 #include <limits.h>

@@ -6,6 +6,7 @@
 #include "model/bounds.h"
 #include "model/slots.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -520,4 +521,54 @@ int mdlProjectUvees(Model *model, const char *layerName, int slot) {
         }
     }
     return 1;
+}
+
+// ---- image list --------------------------------------------------------------
+
+#define MDL_IMAGE_LIST_SIZE 1024
+
+static char mdlImageListBuffer[MDL_IMAGE_LIST_SIZE];
+
+int mdlIsContainedName(const char *fileName) {
+    if (!fileName || !fileName[0]) return 0;
+    if (fileName[0] == '/' || fileName[0] == '\\') return 0;
+    if (isalpha((unsigned char)fileName[0]) && fileName[1] == ':') return 0;
+    for (const char *p = fileName; *p; p++)
+        if (*p == ' ' || *p == '\t') return 0;
+    // No step may be "..".
+    const char *step = fileName;
+    for (const char *p = fileName;; p++) {
+        if (*p == 0 || *p == '/' || *p == '\\') {
+            if (p - step == 2 && step[0] == '.' && step[1] == '.') return 0;
+            if (*p == 0) break;
+            step = p + 1;
+        }
+    }
+    return 1;
+}
+
+static void mdlAppendImageName(const ImageData *picture, int *length) {
+    if (!picture->rgb || !mdlIsContainedName(picture->fileName)) return;
+    int n = (int)strlen(picture->fileName);
+    if (*length + n + 3 >= MDL_IMAGE_LIST_SIZE) return;
+    mdlImageListBuffer[*length] = ' ';
+    memcpy(mdlImageListBuffer + *length + 1, picture->fileName, (size_t)n + 1);
+    *length += n + 1;
+}
+
+const char *mdlCollectImageFiles(Model *model, int *length) {
+    if (!model || !length) return nullptr;
+    MDL_FOR_EACH(Layer, layer, &model->layers) {
+        MDL_FOR_EACH(Image, image, &layer->images) {
+            mdlAppendImageName(&image->main, length);
+            mdlAppendImageName(&image->mirror, length);
+        }
+    }
+    MDL_FOR_EACH(ChildLink, link, &model->children) mdlCollectImageFiles(link->model, length);
+    return *length > 0 ? mdlImageListBuffer : nullptr;
+}
+
+const char *mdlListImageFiles(Model *model) {
+    int length = 0;
+    return mdlCollectImageFiles(model, &length);
 }

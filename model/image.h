@@ -7,7 +7,9 @@
 // size each face was read at, so whether its faces can go up as one texture
 // is answered without the cache. A picture owns its copy of its file name
 // and its cube map's block of faces (the pixels stay the cache's); both go
-// with the picture's next set and with the slot. Nothing here touches OpenGL.
+// with the picture's next set and with the slot. Also here: the list of the
+// image files of a tree that paint mode offers to paint over. Nothing here
+// touches OpenGL.
 // Needs: model/model, model/bounds, core/tga, core/table, core/alloc.
 #pragma once
 
@@ -60,3 +62,13 @@ int mdlFreeImageSlot(Model *model, Image *image);
 int mdlProjectUvees(Model *model, const char *layerName, int slot);
 // box: six floats, min x, y, z then max x, y, z; null gives (0, 0).
 MdlUV mdlImageAxisUV(float x, float y, float z, const float *box, int axisU, int axisV);
+
+// " a.tga b.tga ...": the files of the tree's pictures that hold pixels, each
+// after one blank, in a shared buffer of 1,024 characters; null when none.
+// Names that lead out of the kit folder (absolute, a drive letter, a ".."
+// step) or hold a blank are left out: paint mode writes over the listed files.
+const char *mdlListImageFiles(Model *model);
+// The recursive step: appends at *length and advances it.
+const char *mdlCollectImageFiles(Model *model, int *length);
+// 1 when a file name read from a model file stays inside the model's folder.
+int mdlIsContainedName(const char *fileName);

@@ -1,7 +1,6 @@
 #include "model/load.h"
 
 #include "core/file.h"
-#include "core/str.h"
 #include "model/bounds.h"
 #include "model/image.h"
 #include "model/parse.h"
@@ -10,7 +9,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #define MDL_MESSAGE_BUFFER 1024
 
@@ -30,37 +28,12 @@ static long long mdlLoadChildBytes;
 // The files of the models being loaded, outermost first: the ancestors of the
 // model whose children are being resolved. A child whose file is one of them
 // would load without end, whatever name its link gives it ("./a", "sub/../a").
-typedef struct MdlFileId {
-    dev_t device;
-    ino_t inode;
-} MdlFileId;
-
-static MdlFileId mdlLoadChain[MDL_LOAD_DEPTH_MAX];
+static PlatFileId mdlLoadChain[MDL_LOAD_DEPTH_MAX];
 static int mdlLoadDepth;
 
-// The file's identity; 0 when it cannot be read as a regular file.
-static int mdlFileIdentity(const char *path, MdlFileId *id) {
-    char fixed[MDL_PATH_SIZE];
-    if (!path || !nivoStrCopyN(path, fixed, sizeof fixed)) return 0;
-    platFixSeparators(fixed);
-    struct stat st;
-    if (stat(fixed, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    id->device = st.st_dev;
-    id->inode = st.st_ino;
-    return 1;
-}
-
-// A folder opens like a file here; it is no model file.
-static int mdlModelFileExists(const char *path) {
-    MdlFileId id;
-    return fileExists(path) && mdlFileIdentity(path, &id);
-}
-
-static int mdlFileInChain(const char *path) {
-    MdlFileId id;
-    if (!mdlFileIdentity(path, &id)) return 0;
+static int mdlFileInChain(const PlatFileId *id) {
     for (int i = 0; i < mdlLoadDepth; i++)
-        if (mdlLoadChain[i].device == id.device && mdlLoadChain[i].inode == id.inode) return 1;
+        if (platSameFile(&mdlLoadChain[i], id)) return 1;
     return 0;
 }
 
@@ -87,12 +60,10 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
     return mdlLoadModelFile(path, nullptr, reserved, folder);
 }
 
-Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const char *folder) {
-    (void)reserved;
-    if (!mdlModelFileExists(path)) {
-        mdlSetFormatted("could not find: %s", path ? path : "", nullptr);
-        return nullptr;
-    }
+// Loads a file that has passed its check (fileIdentity gave id): the path is
+// looked at once before the parse opens it.
+static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *parent,
+                                 const char *folder) {
     Model *model = mdlCreateModel(path, parent, folder);
     if (!model) {
         mdlSetFormatted("path too long: %s", path, nullptr);
@@ -103,12 +74,22 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
         mdlFreeModel(model);
         return nullptr;
     }
-    int pushed =
-        mdlLoadDepth < MDL_LOAD_DEPTH_MAX && mdlFileIdentity(path, &mdlLoadChain[mdlLoadDepth]);
-    if (pushed) mdlLoadDepth++;
+    int pushed = mdlLoadDepth < MDL_LOAD_DEPTH_MAX;
+    if (pushed) mdlLoadChain[mdlLoadDepth++] = *id;
     mdlResolveChildren(model);
     if (pushed) mdlLoadDepth--;
     return model;
+}
+
+Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const char *folder) {
+    (void)reserved;
+    // Only a regular file that opens is a model file: a folder is none.
+    PlatFileId id;
+    if (!fileIdentity(path, &id)) {
+        mdlSetFormatted("could not find: %s", path ? path : "", nullptr);
+        return nullptr;
+    }
+    return mdlLoadCheckedFile(path, &id, parent, folder);
 }
 
 // Letter case aside (A to Z), as model names are stored lower-cased.
@@ -132,8 +113,9 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
     const char *base = mdlMakeFilePath(model, link->name);
     char path[MDL_PATH_SIZE];
     if (!base || snprintf(path, sizeof path, "%s.mod", base) >= (int)sizeof path) return 0;
-    if (!mdlModelFileExists(path)) return 0;
-    if (mdlRepeatsAncestor(model, link->name) || mdlFileInChain(path) ||
+    PlatFileId id;
+    if (!fileIdentity(path, &id)) return 0;
+    if (mdlRepeatsAncestor(model, link->name) || mdlFileInChain(&id) ||
         mdlLoadDepth >= MDL_LOAD_DEPTH_MAX) {
         mdlSetLoopError(link->name);
         return 0;
@@ -142,14 +124,14 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
         mdlSetFormatted(mdlTooManyText, link->name, nullptr);
         return 0;
     }
-    long long size = fileSize(path);
+    long long size = id.size;
     if (size > MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes) {
         mdlSetFormatted(mdlTooLargeText, link->name, nullptr);
         return 0;
     }
     mdlLoadChildBytes += size;
     // The child's own load leaves this model's tables alone, so link stays put.
-    link->model = mdlLoadModelFile(path, model, 0, nullptr);
+    link->model = mdlLoadCheckedFile(path, &id, model, nullptr);
     return link->model != nullptr;
 }
 

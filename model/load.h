@@ -4,8 +4,9 @@
 // box by its placed children. Nothing of a failed load remains but the message.
 // One load builds at most MDL_LOAD_MODELS_MAX models and reads at most
 // MDL_LOAD_CHILD_BYTES_MAX bytes of child files.
-// Needs: model/model, model/parse, model/bounds, core/file, core/matrix, the C
-// library's stat (a child's file is told apart from its ancestors' by identity).
+// Needs: model/model, model/parse, model/bounds, core/file (a file's check, and
+// its identity, by which a child's file is told apart from its ancestors'),
+// core/matrix.
 #pragma once
 
 #include "model/model.h"

@@ -5,13 +5,14 @@
 // records field by field; it owns only the flags `selected` and `highlighted`,
 // the strips' cache positions, the `instance` indexes and the image slots'
 // texture names. Also here: the loader's one last message, the name and
-// folder of a model taken from its path, and creating and freeing a Model.
-// Construction is model/build.h, bounds and counts model/bounds.h, image slots
-// and the image cache model/image.h, the file grammar model/parse.h and the
+// folder of a model taken from its path, creating and freeing a Model, and
+// two vector helpers. Construction is model/build.h, bounds model/bounds.h,
+// the renderer's counts model/counts.h, image slots, the image cache and the
+// image list model/image.h, the file grammar model/parse.h and the
 // whole-tree load model/load.h; the format's axis codes and image kinds
 // model/format.h.
 // Needs: core/table, core/matrix, core/str, core/tok (file and line of the
-// message), core/alloc, platform/plat_fs.
+// message), core/alloc, platform/plat_fs, the C math library.
 #pragma once
 
 #include "core/matrix.h"
@@ -302,3 +303,12 @@ Model *mdlCreateModel(const char *path, Model *parent, const char *folder);
 int mdlFreeModel(Model *model);
 // Frees one layer and everything it owns. 0 when missing (no message).
 int mdlRemoveLayer(Model *model, const char *layerName);
+
+// ---- vector helpers ----
+
+// The unit normal (b - p0) x (a - p0) of three points; NaN for points on one line.
+MdlVec3 mdlPlaneNormal(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
+                       float y2, float z2);
+// Scales v[0..2] to unit length in place; a zero vector becomes NaN, which the
+// renderer's drag takes as "not set".
+void mdlNormalize(float *v);

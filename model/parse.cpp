@@ -10,6 +10,34 @@
 #include <math.h>
 #include <string.h>
 
+// The section of the data lines that follow.
+enum ParseMode {
+    PARSE_NONE = 0,
+    PARSE_POINTS = 1,
+    PARSE_COLORS = 2,
+    PARSE_TRIANGLES = 4,
+    PARSE_UVEES = 8,
+    PARSE_NORMALS = 16,
+    PARSE_LINES = 32,
+    PARSE_WEIGHTS = 64
+};
+
+typedef struct ParseState {
+    Model *model;
+    int mode;     // ParseMode
+    int surface;  // 0 after "normals", 1 after "surface"
+    int uveeSlot; // the slot that uvee lines fill
+    char layerName[256];
+    char jointName[256];
+    // Slot + 1 of the current layer in the model's layers once a data line
+    // has found it; 0 until then. Layers are never removed while a file is
+    // read, so the slot holds until the next layer line.
+    int layerSlot;
+} ParseState;
+
+// The TokenLineHandler; user is the ParseState.
+static void mdlParseLine(void *state);
+
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
 
 // A failing line: its message becomes the last one and the parse stops.
@@ -33,7 +61,7 @@ static int mdlIsNumber(int i) {
 
 // ---- the file ----------------------------------------------------------------
 
-void mdlInitParseState(Model *model, ParseState *state) {
+static void mdlInitParseState(Model *model, ParseState *state) {
     mdlSetError(nullptr);
     if (!state) return;
     memset(state, 0, sizeof *state);
@@ -66,7 +94,8 @@ static Layer *mdlCurrentLayer(ParseState *state) {
 
 // ---- statements --------------------------------------------------------------
 
-int mdlParseImageAxis(int tokenIndex) {
+// The ImageAxis of token i; 0 and a failed line for any other word.
+static int mdlParseImageAxis(int tokenIndex) {
     static const char *const words[] = {MDL_WORD_X,     MDL_WORD_Y,     MDL_WORD_Z,
                                         MDL_WORD_NEG_X, MDL_WORD_NEG_Y, MDL_WORD_NEG_Z};
     for (int i = 0; i < 6; i++)
@@ -75,7 +104,7 @@ int mdlParseImageAxis(int tokenIndex) {
     return AXIS_NONE;
 }
 
-void mdlParseLayer(ParseState *state) {
+static void mdlParseLayer(ParseState *state) {
     int n = tokCount();
     if (n < 6) {
         mdlFail("Bad layer definition");
@@ -94,7 +123,7 @@ void mdlParseLayer(ParseState *state) {
     mdlFailUnless(mdlAddLayer(state->model, state->layerName, r, g, b, singleSided, mirror, axis));
 }
 
-void mdlParseTransparency(ParseState *state) {
+static void mdlParseTransparency(ParseState *state) {
     if (tokCount() != 2) {
         mdlFail("Bad transparency data");
         return;
@@ -102,7 +131,7 @@ void mdlParseTransparency(ParseState *state) {
     mdlFailUnless(mdlSetLayerTransparency(state->model, state->layerName, tokFloat(1)));
 }
 
-void mdlParseShader(ParseState *state) {
+static void mdlParseShader(ParseState *state) {
     if (tokCount() != 3) {
         mdlFail("Bad shader definition");
         return;
@@ -110,7 +139,7 @@ void mdlParseShader(ParseState *state) {
     mdlFailUnless(mdlAddShader(state->model, state->layerName, tokString(1), tokString(2)));
 }
 
-void mdlParseReflect(ParseState *state) {
+static void mdlParseReflect(ParseState *state) {
     if (tokCount() < 3) {
         mdlFail("Bad reflection map definition");
         return;
@@ -121,7 +150,7 @@ void mdlParseReflect(ParseState *state) {
         mdlSetImage(state->model, state->layerName, slot, tokString(1), kind, 0, 0, tokFloat(2)));
 }
 
-void mdlParseInvisible(ParseState *state) {
+static void mdlParseInvisible(ParseState *state) {
     if (tokCount() < 4) {
         mdlFail("Bad invisible data");
         return;
@@ -133,7 +162,7 @@ void mdlParseInvisible(ParseState *state) {
     mdlFailUnless(mdlSetInvisibleColor(state->model, state->layerName, slot, r, g, b));
 }
 
-void mdlParseJoint(ParseState *state) {
+static void mdlParseJoint(ParseState *state) {
     int n = tokCount();
     if (n < 6) {
         mdlFail("Bad joint definition");
@@ -231,7 +260,7 @@ static void mdlParsePlainImage(ParseState *state) {
     mdlFailUnless(mdlSetImage(model, layer, slot, file, IMAGE_SMOOTH, axisU, axisV, 1.0f));
 }
 
-void mdlParseImage(ParseState *state, int mirrorForm) {
+static void mdlParseImage(ParseState *state, int mirrorForm) {
     if (mirrorForm) {
         mdlFailUnless(
             mdlSetImage(state->model, state->layerName, 1, tokString(1), IMAGE_MIRROR, 0, 0, 1.0f));
@@ -248,7 +277,7 @@ void mdlParseImage(ParseState *state, int mirrorForm) {
         mdlParsePlainImage(state);
 }
 
-void mdlParseChild(ParseState *state) {
+static void mdlParseChild(ParseState *state) {
     int n = tokCount();
     if (n < 11) {
         mdlFail("Bad child data");
@@ -286,7 +315,7 @@ void mdlParseChild(ParseState *state) {
                                   1.0f));
 }
 
-void mdlParseCollide(ParseState *state) {
+static void mdlParseCollide(ParseState *state) {
     static const char *const shapes[] = {MDL_WORD_BOX,      MDL_WORD_SPHERE, MDL_WORD_CAPSULE,
                                          MDL_WORD_CYLINDER, MDL_WORD_MESH,   MDL_WORD_PLANE};
     int n = tokCount();
@@ -460,7 +489,7 @@ static void mdlParseWeight(ParseState *state, int n) {
     mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, tokFloat(1)));
 }
 
-void mdlParseDataLine(ParseState *state) {
+static void mdlParseDataLine(ParseState *state) {
     int n = tokInt(0);
     switch (state->mode) {
         case PARSE_POINTS:
@@ -543,7 +572,7 @@ static const MdlKeyword mdlKeywords[] = {
     {MDL_WORD_VERSION, -1, mdlStatementVersion},
 };
 
-void mdlParseLine(void *user) {
+static void mdlParseLine(void *user) {
     ParseState *state = (ParseState *)user;
     if (!state || !state->model) return;
     if (tokIsInt(0)) {

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,12 +95,91 @@ int platIsRegularFile(const char *path) {
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+int platPathExists(const char *path) {
+    struct stat st;
+    return path && stat(path, &st) == 0;
+}
+
+long long platFileSize(const char *path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return 0;
+    return (long long)st.st_size;
+}
+
+int platIsLink(const char *path) {
+    struct stat st;
+    return path && lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+static_assert(PLAT_REAL_PATH_SIZE >= PATH_MAX, "a real path must fit PLAT_REAL_PATH_SIZE");
+
+int platRealPath(const char *path, char *out, int size) {
+    char real[PATH_MAX];
+    if (!path || !out || size <= 0 || !realpath(path, real)) return 0;
+    size_t length = strlen(real);
+    if (length >= (size_t)size) return 0;
+    memcpy(out, real, length + 1);
+    return 1;
+}
+
+int platStreamIdentity(FILE *stream, PlatFileId *id) {
+    struct stat st;
+    if (!stream || !id || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    id->device = (unsigned long long)st.st_dev;
+    id->inode = (unsigned long long)st.st_ino;
+    id->size = (long long)st.st_size;
+    return 1;
+}
+
+int platSameFile(const PlatFileId *a, const PlatFileId *b) {
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
+
 int platCreateNew(const char *path) {
     if (!path) {
         errno = EINVAL;
         return -1;
     }
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int platWriteFully(int fd, const void *bytes, size_t size) {
+    const unsigned char *p = (const unsigned char *)bytes;
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO; // nothing written and no reason given
+            return 0;
+        }
+        p += n;
+        size -= (size_t)n;
+    }
+    return 1;
+}
+
+int platSyncFile(int fd) {
+    return fsync(fd) == 0;
+}
+
+int platCloseFile(int fd) {
+    return close(fd) == 0;
+}
+
+int platRenameFile(const char *from, const char *to) {
+    return rename(from, to) == 0;
+}
+
+int platRemoveFile(const char *path) {
+    return unlink(path) == 0;
+}
+
+// A folder's entries reach the disk only when the folder itself is synced.
+void platSyncFolder(const char *folder) {
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 int platProcessId(void) {

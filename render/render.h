@@ -1,10 +1,14 @@
-// render: the model renderer. Opens and closes models by id through the
-// loader, keeps each model's placement, the selection with its move, rotate
-// and scale operations, and draws every open model each frame with OpenGL:
-// client vertex arrays for the strips, one pass per image slot (an untextured
-// base pass beneath a first image of less than full strength), mirrored
-// passes, reflection and cube-map textures, and transparent layers drawn far
-// to near through 2,048 depth buckets, under the view options.
+// render: the model renderer, and here all of it that the application calls.
+// Opens and closes models by id through the loader, keeps each model's
+// placement, the selection with its move, rotate and scale operations, and
+// draws every open model each frame with OpenGL: client vertex arrays for
+// the strips, one pass per image slot (an untextured base pass beneath a
+// first image of less than full strength), mirrored passes, reflection and
+// cube-map textures, and transparent layers drawn far to near through 2,048
+// depth buckets, under the view options. What only the renderer's own files
+// (and its tests) call is in render/render_local.h: the registry's look-ups,
+// the placements, the vertex arrays, the strip and layer passes, the sort
+// and the auxiliary drawing.
 //
 // All state lives in one Renderer record (the application embeds it) apart
 // from the drawing guard mdlDrawing and the reflection scratch block.
@@ -12,69 +16,19 @@
 // renderer makes a setter do nothing and a query return 0. Drawing operations
 // return the triangles they drew.
 //
-// Needs: model/ (the records, the loader, bounds and counts, and of the
-// image slots only the answer whether a cube map's faces can go up; nothing
-// of the image cache), core/table, core/matrix, core/file, core/str,
-// core/alloc, OpenGL 1.1 with GL_EXT_texture_cube_map, GLU.
-// glMultiDrawArrays of OpenGL 1.4 draws a layer pass's strips in one call
-// when the context's version has it, checked once (at mdlInit when a context
-// is current, else at the first strip pass); without it every strip is drawn
-// with its own glDrawArrays, to the same pixels.
+// Needs: model/model (the records), core/table. The renderer's sources need
+// more: see render/render_local.h.
 #pragma once
 
-#include "core/matrix.h"
 #include "core/table.h"
-#include "model/bounds.h"
-#include "model/load.h"
 #include "model/model.h"
 
 #define MDL_DEPTH_BUCKETS 2048
-#define MDL_STRIP_PASSES  4
 #define MDL_STATUS_SIZE   256
-#define MDL_TEXTURE_NAMES                                                                          \
-    6 // per image slot: 0 the main picture (or cube faces), 1 the mirror picture
 
-// Range states kept in Strip.cacheSlots besides a first vertex index (0 or
-// more). Line strips keep no range: they are drawn from the model records.
-#define MDL_RANGE_UNFILLED (-1) // not in the arrays yet: filled at its next draw
-#define MDL_RANGE_REFUSED  (-2) // did not fit the arrays: not drawn until the next load
-
-// One transparent layer pass put off to the sorted pass of the frame.
-typedef struct TransparentItem {
-    Model *model;
-    Layer *layer;
-    int mirrorPass;
-    float depth;                  // larger is farther
-    float modelview[16];          // OpenGL column order, without the mirror scale
-    struct TransparentItem *next; // next item of the same depth bucket
-} TransparentItem;
-
-// One open top-level model.
-typedef struct ModelEntry {
-    Model *model; // owned by the registry
-    int overlay;  // non-zero: drawn in the overlay pass (nothing sets it)
-} ModelEntry;
-
-// A model's placement: a point p is drawn at rotation x (translation + scale x p).
-typedef struct ModelInstance {
-    int id;
-    int lighting;
-    float translation[3];
-    float scale[3];
-    Matrix matrix; // rotation x translate(translation) x scale(scale)
-    Matrix rotation;
-    float glMatrix[16]; // matrix in OpenGL column order
-    int normalLinesDirty;
-    int normalLinesStart;
-    int normalLinesCount;
-} ModelInstance;
-
-// The placement of one child link, made the first time the link is drawn.
-typedef struct ChildInstance {
-    int id;        // the child Model's id
-    Matrix matrix; // translate(position) x rotation x scale(scale)
-    float glMatrix[16];
-} ChildInstance;
+// One transparent layer pass put off to the sorted pass of the frame
+// (render/render_local.h).
+typedef struct TransparentItem TransparentItem;
 
 typedef struct Renderer {
     // registry
@@ -148,51 +102,24 @@ typedef struct Renderer {
     char statusBuffer[MDL_STATUS_SIZE]; // statusText points here once set
 } Renderer;
 
-// 1 while mdlDrawScene runs: a frame started from within a frame draws nothing.
-extern int mdlDrawing;
-
 // ---- lifecycle and registry ------------------------------------------------
 
 void mdlInit(Renderer *renderer);
 void mdlReset(Renderer *renderer, int defaults);
-// Closes every model and gives back the tables and arrays; the record can be
-// initialised again. The application never needs it (its renderer lives as
-// long as the process); tests and tools do.
-void mdlShutdown(Renderer *renderer);
 int mdlOpenModel(Renderer *renderer, const char *path, int reserved, const char *folder);
-int mdlAddModel(Renderer *renderer, Model *model);
 int mdlCloseModel(Renderer *renderer, int id);
-int mdlCloseAll(Renderer *renderer);
-int mdlReleaseModel(Renderer *renderer, Model *model);
-Model *mdlFindModel(Renderer *renderer, int id);
-ChildLink *mdlFindChild(Renderer *renderer, int id);
-ChildLink *mdlFindChildIn(Model *model, int id);
 int mdlFindIdByName(Renderer *renderer, const char *name);
-int mdlFindChildByNameIn(Model *model, const char *name);
-Point *mdlGetPoint(Renderer *renderer, Model *model, int number);
-
-// ---- placement -------------------------------------------------------------
-
-ModelInstance *mdlGetInstance(Renderer *renderer, Model *model);
-void mdlUpdateInstanceMatrix(ModelInstance *instance);
-ChildInstance *mdlGetChildInstance(Renderer *renderer, ChildLink *link);
 
 // ---- scene size ------------------------------------------------------------
 
-void mdlGrowSceneSize(Renderer *renderer, Model *model);
 void mdlSetSceneSize(Renderer *renderer, float size);
 void mdlSetSceneCentre(Renderer *renderer, float x, float y, float z);
 float mdlSceneSize(Renderer *renderer);
 void mdlRecomputeSceneSize(Renderer *renderer);
 
-// ---- others and options ----------------------------------------------------
+// ---- camera and options ----------------------------------------------------
 
-int mdlHasExtension(const char *name);
-// 1 when an OpenGL version text ("major.minor" first, as GL_VERSION gives it)
-// names at least major.minor; 0 for anything else, null included.
-int mdlVersionAtLeast(const char *version, int major, int minor);
 int mdlSetCameraMatrix(Renderer *renderer, float *matrix);
-void mdlSetStatus(Renderer *renderer, const char *text);
 void mdlSetWireframe(Renderer *renderer, int value);
 void mdlSetPoints(Renderer *renderer, int value);
 void mdlSetTriangles(Renderer *renderer, int value);
@@ -213,63 +140,9 @@ void mdlSetLines(Renderer *renderer, int value);
 void mdlSetColors(Renderer *renderer, int value);
 void mdlSetPointNumbers(Renderer *renderer, int value);
 
-// ---- vertex arrays ---------------------------------------------------------
-
-// Sizes and re-creates both array sets for the open models and starts a
-// build frame; every strip range becomes unfilled.
-void mdlBuildArrays(Renderer *renderer);
-// Appends one vertex while a build frame runs and returns its index; -1 when
-// it is refused (no build frame, no arrays, or the arrays are full), so a
-// caller can tell a refusal from the first vertex.
-int mdlAddVertex(Renderer *renderer, float x, float y, float z, float r, float g, float b, float a,
-                 float nx, float ny, float nz, float u, float v);
-// Appends one normal-line vertex (alpha 1.0) and returns its index; -1 when
-// it is refused.
-int mdlAddNormalVertex(Renderer *renderer, float x, float y, float z, float r, float g, float b);
-// Fills the reflection coordinates of a stored range for the current view;
-// count, or 0 when the range is refused.
-int mdlComputeReflectCoords(Renderer *renderer, int first, int count, int cube);
-// Coordinates of count vertices, 3 floats each, in a shared scratch block
-// that the next call overwrites.
-float *mdlEnvMapCoordsArray(Renderer *renderer, const float *positions, const float *normals,
-                            int count, int cube);
-
-// ---- strips, layers and frame ----------------------------------------------
-
-int mdlDrawLayerStrips(Renderer *renderer, Model *model, Layer *layer, Image *image, int pass);
-int mdlDrawStrip(Renderer *renderer, Model *model, Layer *layer, Strip *strip, Image *image,
-                 int pass);
-int mdlDrawLayer(Renderer *renderer, Model *model, Layer *layer, int mirrorPass, int mode);
-int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha);
+// ---- frame -----------------------------------------------------------------
 
 void mdlDrawScene(Renderer *renderer);
-int mdlDrawModel(Renderer *renderer, Model *model);
-int mdlDrawSorted(Renderer *renderer);
-int mdlDrawOverlayModels(Renderer *renderer);
-int mdlDrawModelBox(Renderer *renderer, Model *model);
-// Appends one item to the frame's transparent list in storage that earlier
-// frames left, so a steady frame allocates nothing; its fields are the
-// caller's to set. Null only for a null renderer.
-TransparentItem *mdlAddTransparentItem(Renderer *renderer);
-// Chains the deferred items into depthBuckets (index 0 nearest, 2047
-// farthest) and returns how many there are; mdlDrawSorted draws them.
-int mdlFillDepthBuckets(Renderer *renderer);
-// The bucket of a depth for the smallest depth and the scale of the frame:
-// (depth - min) x scale truncated, kept within 0..2047. A depth that is not
-// a finite number goes to the nearest bucket when it is minus infinity and
-// to the farthest otherwise.
-int mdlDepthBucket(float depth, float min, float scale);
-
-// ---- auxiliary drawing -----------------------------------------------------
-
-void mdlDrawPoints(Renderer *renderer, Model *model);
-void mdlDrawNormals(Renderer *renderer, Model *model);
-int mdlBuildNormals(Renderer *renderer, Model *model, Layer *layer);
-float mdlTriangleSize(const float *p0, const float *p1, const float *p2);
-void mdlDrawLineStrips(Renderer *renderer, Model *model, Layer *layer);
-void mdlDrawText(Renderer *renderer, const char *text);
-void mdlDrawMessages(Renderer *renderer);
-void mdlDrawSelection(Renderer *renderer, Model *model);
 
 // ---- selection and manipulation --------------------------------------------
 

@@ -12,7 +12,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 // FTGL's C interface lives in its namespace when compiled as C++.
 using namespace FTGL;
@@ -26,8 +25,7 @@ int nivoFontsMade;
 #define NIVO_GLYPH_GAP 3
 
 int nivoPathExists(const char *path) {
-    struct stat info;
-    return path && stat(path, &info) == 0;
+    return platPathExists(path);
 }
 
 // The name as a path, then as a file name in the system's font folders, then

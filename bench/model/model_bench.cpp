@@ -4,7 +4,7 @@
 // tiny files that would hold far more models than any kit: each level links
 // twice to the next, or a deep chain ends in a wide fan; the load stops at the
 // loader's bound on models, and the counters show how many came in.
-#include "model/bounds.h"
+#include "model/counts.h"
 #include "model/load.h"
 #include "model/model.h"
 

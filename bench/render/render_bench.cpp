@@ -5,6 +5,7 @@
 // from client arrays can be on this OpenGL; frames of line strips alone; and
 // frames of many short strips that reflect a sphere map or a cube map.
 #include "bench/suite/suite.h"
+#include "render/render_local.h"
 #include "tests/render/gl_scene.h"
 
 #include <GL/gl.h>

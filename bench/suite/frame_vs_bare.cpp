@@ -8,6 +8,7 @@
 #include "suite.h"
 
 #include "model/slots.h"
+#include "render/render_local.h"
 #include "tests/render/gl_scene.h"
 
 #define GL_GLEXT_PROTOTYPES 1

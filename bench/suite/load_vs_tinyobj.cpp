@@ -5,7 +5,7 @@
 // process is taken off both. Run it with no arguments.
 #include "suite.h"
 
-#include "model/bounds.h"
+#include "model/counts.h"
 #include "model/load.h"
 
 #include <tiny_obj_loader.h>

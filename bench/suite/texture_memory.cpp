@@ -9,6 +9,7 @@
 #include "suite.h"
 
 #include "model/slots.h"
+#include "render/render_local.h"
 #include "tests/render/gl_scene.h"
 
 #include <GL/gl.h>

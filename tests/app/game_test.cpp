@@ -3,6 +3,7 @@
 #include "core/matrix.h"
 #include "model/bounds.h"
 #include "platform/plat_time.h"
+#include "render/render_local.h"
 #include "tests/app/app_support.h"
 #include "tests/app/testkit.h"
 #include "toolkit/toolkit.h"

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "platform/plat_signal.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -89,10 +90,10 @@ TEST_P(QuitSignal, IsNotedAndTheNextEventEndsTheProgramWithCodeZero) {
     int sig = GetParam();
     EXPECT_EXIT(
         {
-            appWatchQuitSignals();
-            if (appQuitRequested() != 0) exit(3);
+            platWatchQuitSignals();
+            if (platQuitRequested() != 0) exit(3);
             raise(sig);
-            if (appQuitRequested() != sig) exit(4);
+            if (platQuitRequested() != sig) exit(4);
             AppEvent e = {};
             appHandleEvent(&e);
             exit(5);
@@ -138,7 +139,7 @@ TEST_P(WriteSignal, FailsTheWriteInsteadOfEndingTheProgram) {
     const WriteCase &c = GetParam();
     EXPECT_EXIT(
         {
-            appIgnoreWriteSignals();
+            platIgnoreWriteSignals();
             exit(c.write() == c.error ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");

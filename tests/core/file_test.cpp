@@ -1,4 +1,5 @@
 #include "core/file.h"
+#include "core/file_local.h"
 #include "core/tga.h"
 #include "core/tok.h"
 
@@ -140,6 +141,33 @@ TEST_F(FileTest, SizeAndExists) {
     EXPECT_EQ(fileSize(nullptr), 0);
     EXPECT_EQ(fileExists(dir.at("s").c_str()), 1);
     EXPECT_EQ(fileExists(dir.at("none").c_str()), 0);
+}
+
+// Every path to one file gives its identity; another file, even with the
+// same bytes, gives another; where fileExists says no, so does the identity.
+TEST_F(FileTest, IdentityNamesTheFileWhateverThePathAndAnswersAsExists) {
+    writeText(dir.at("a.mod"), "12345");
+    writeText(dir.at("b.mod"), "12345");
+    makeDirs(dir.at("sub"));
+    ASSERT_EQ(symlink(dir.at("a.mod").c_str(), dir.at("link.mod").c_str()), 0);
+    PlatFileId a, viaLink, viaSteps, b;
+    ASSERT_EQ(fileIdentity(dir.at("a.mod").c_str(), &a), 1);
+    ASSERT_EQ(fileIdentity(dir.at("link.mod").c_str(), &viaLink), 1);
+    ASSERT_EQ(fileIdentity((dir.path + "\\sub/../a.mod").c_str(), &viaSteps), 1);
+    ASSERT_EQ(fileIdentity(dir.at("b.mod").c_str(), &b), 1);
+    EXPECT_EQ(a.size, 5);
+    EXPECT_TRUE(platSameFile(&a, &viaLink));
+    EXPECT_TRUE(platSameFile(&a, &viaSteps));
+    EXPECT_FALSE(platSameFile(&a, &b));
+    EXPECT_EQ(fileIdentity(dir.at("none.mod").c_str(), &b), 0);
+    EXPECT_EQ(fileIdentity(dir.at("sub").c_str(), &b), 0);
+    EXPECT_EQ(fileIdentity(nullptr, &b), 0);
+    int h[5];
+    for (int &slot : h) slot = fileOpen(dir.at("b.mod").c_str(), "rb");
+    EXPECT_EQ(fileExists(dir.at("a.mod").c_str()), 0) << "every slot is taken";
+    EXPECT_EQ(fileIdentity(dir.at("a.mod").c_str(), &b), 0);
+    for (int slot : h) fileClose(slot);
+    EXPECT_EQ(fileOpenFiles(), 0);
 }
 
 TEST_F(FileTest, WriteAllCopyAndReplace) {
@@ -605,6 +633,8 @@ TEST_P(NotRegular, EveryReaderTakesItForMissingWithoutWaiting) {
             wrong |= 16;
         nivoFreeTGA(image);
         if (fileCopyReplace(path.c_str(), dir.at("copy").c_str())) wrong |= 32;
+        PlatFileId id;
+        if (fileIdentity(path.c_str(), &id)) wrong |= 128;
         exit(wrong | (fileOpenFiles() ? 64 : 0));
     };
     EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");

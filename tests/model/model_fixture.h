@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/bounds.h"
+#include "model/counts.h"
 #include "model/build.h"
 #include "model/image.h"
 #include "model/load.h"

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,71 @@ TEST(PlatFs, ListingYieldsEveryEntryOnce) {
     EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "a", "b"}));
     EXPECT_EQ(platDirOpen(dir.at("missing").c_str()), nullptr);
     platDirClose(nullptr);
+}
+
+// What each path query says of one kind of thing under a name.
+struct PathCase {
+    const char *label;
+    const char
+        *name; // in the scratch folder: "file" (5 bytes), "folder", "link", "dangling", "missing"
+    int exists, regular, link;
+    long long size;
+};
+
+void PrintTo(const PathCase &c, std::ostream *os) {
+    *os << c.label;
+}
+
+class PathQueries : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PathQueries, TellWhatStandsUnderTheName) {
+    TestDir dir;
+    writeText(dir.at("file"), "hello");
+    makeDirs(dir.at("folder"));
+    ASSERT_EQ(symlink(dir.at("file").c_str(), dir.at("link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.at("gone").c_str(), dir.at("dangling").c_str()), 0);
+    const PathCase &c = GetParam();
+    std::string path = dir.at(c.name);
+    EXPECT_EQ(platPathExists(path.c_str()), c.exists);
+    EXPECT_EQ(platIsRegularFile(path.c_str()), c.regular);
+    EXPECT_EQ(platIsLink(path.c_str()), c.link);
+    if (c.size >= 0) {
+        EXPECT_EQ(platFileSize(path.c_str()), c.size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PathQueries,
+                         testing::Values(PathCase{"RegularFile", "file", 1, 1, 0, 5},
+                                         PathCase{"Folder", "folder", 1, 0, 0, -1},
+                                         PathCase{"LinkToAFile", "link", 1, 1, 1, 5},
+                                         PathCase{"DanglingLink", "dangling", 0, 0, 1, 0},
+                                         PathCase{"Missing", "missing", 0, 0, 0, 0}),
+                         [](const testing::TestParamInfo<PathCase> &info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(PlatFs, NullPathsNameNothing) {
+    EXPECT_EQ(platPathExists(nullptr), 0);
+    EXPECT_EQ(platIsLink(nullptr), 0);
+    EXPECT_EQ(platFileSize(nullptr), 0);
+    char out[8];
+    EXPECT_EQ(platRealPath(nullptr, out, sizeof out), 0);
+}
+
+TEST(PlatFs, RealPathFollowsLinksAndDotStepsAndRefusesWhatDoesNotFit) {
+    TestDir dir;
+    makeDirs(dir.at("kit/nivo"));
+    ASSERT_EQ(symlink(dir.at("kit").c_str(), dir.at("alias").c_str()), 0);
+    char kit[PLAT_REAL_PATH_SIZE], viaLink[PLAT_REAL_PATH_SIZE];
+    ASSERT_EQ(platRealPath(dir.at("kit/nivo").c_str(), kit, sizeof kit), 1);
+    ASSERT_EQ(platRealPath(dir.at("alias/./nivo/../nivo").c_str(), viaLink, sizeof viaLink), 1);
+    EXPECT_STREQ(viaLink, kit);
+    EXPECT_EQ(kit[0], '/');
+    int length = (int)strlen(kit);
+    char exact[PLAT_REAL_PATH_SIZE];
+    EXPECT_EQ(platRealPath(dir.at("kit/nivo").c_str(), exact, length + 1), 1);
+    EXPECT_EQ(platRealPath(dir.at("kit/nivo").c_str(), exact, length), 0) << "no room for the NUL";
+    EXPECT_EQ(platRealPath(dir.at("kit/missing").c_str(), exact, sizeof exact), 0);
 }
 
 TEST(PlatTime, ClockAdvancesAcrossASleep) {

@@ -3,6 +3,7 @@
 // and the pixels are read back.
 #include "gl_scene.h"
 #include "model_text.h"
+#include "render/render_local.h"
 
 #include "tests/support/testfs.h"
 

@@ -3,6 +3,7 @@
 // is linked with finds no block left behind at exit.
 #include "gl_scene.h"
 #include "model_text.h"
+#include "render/render_local.h"
 
 #include "tests/support/testfs.h"
 

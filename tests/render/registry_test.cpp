@@ -1,7 +1,7 @@
 // The renderer's bookkeeping without drawing: registry, placements, scene
 // size, options, array sizes and limits, normal lines and depth buckets.
 #include "model_text.h"
-#include "render/render.h"
+#include "render/render_local.h"
 
 #include "tests/support/testfs.h"
 

@@ -1,6 +1,6 @@
 // Selection and the manipulation of the selected model's placement.
 #include "model_text.h"
-#include "render/render.h"
+#include "render/render_local.h"
 
 #include "tests/support/testfs.h"
 

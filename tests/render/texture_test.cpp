@@ -5,6 +5,7 @@
 // texture. What is drawn stays what each slot drew with a texture to itself.
 #include "gl_scene.h"
 #include "model_text.h"
+#include "render/render_local.h"
 
 #include "tests/support/testfs.h"
 

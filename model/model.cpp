@@ -8,6 +8,7 @@
 #include "model/slots.h"
 #include "platform/plat_fs.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -276,4 +277,26 @@ int mdlRemoveLayer(Model *model, const char *layerName) {
     char cut[MDL_NAME_SIZE];
     nivoTableRemove(&model->layers, mdlFieldName(layerName, cut));
     return 1;
+}
+
+// ---- vector helpers ----------------------------------------------------------
+
+void mdlNormalize(float *v) {
+    if (!v) return;
+    float s = 1.0f / sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    v[0] *= s;
+    v[1] *= s;
+    v[2] *= s;
+}
+
+MdlVec3 mdlPlaneNormal(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
+                       float y2, float z2) {
+    float a[3] = {x1 - x0, y1 - y0, z1 - z0};
+    float b[3] = {x2 - x0, y2 - y0, z2 - z0};
+    mdlNormalize(a);
+    mdlNormalize(b);
+    float n[3] = {b[1] * a[2] - b[2] * a[1], b[2] * a[0] - b[0] * a[2], b[0] * a[1] - b[1] * a[0]};
+    mdlNormalize(n);
+    MdlVec3 r = {n[0], n[1], n[2]};
+    return r;
 }
