@@ -6,7 +6,7 @@
 // Glyph images live in OpenGL alpha textures ("pages") of 128 x 128 texels
 // that this module allocates and fills glyph by glyph, whatever the number
 // and size of the glyphs.
-// Needs: platform/plat_font, core/alloc, core/str, FTGL (over FreeType),
+// Needs: platform/plat_font, platform/plat_fs, core/alloc, core/str, FTGL (over FreeType),
 // OpenGL; the window's GL context for drawing (loading does without).
 #pragma once
 
