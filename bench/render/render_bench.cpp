@@ -5,7 +5,7 @@
 // from client arrays can be on this OpenGL; frames of line strips alone; and
 // frames of many short strips that reflect a sphere map or a cube map.
 #include "bench/suite/suite.h"
-#include "tests/render/gl_scene.h"
+#include "tests/support/gl_scene.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

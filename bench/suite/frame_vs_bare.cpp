@@ -8,7 +8,7 @@
 #include "suite.h"
 
 #include "model/slots.h"
-#include "tests/render/gl_scene.h"
+#include "tests/support/gl_scene.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

@@ -9,7 +9,7 @@
 #include "suite.h"
 
 #include "model/slots.h"
-#include "tests/render/gl_scene.h"
+#include "tests/support/gl_scene.h"
 
 #include <GL/gl.h>
 

@@ -1,9 +1,9 @@
 // What the renderer draws: small models of our own are opened, one frame is
 // drawn with mdlDrawScene into an off-screen buffer under a known projection,
 // and the pixels are read back.
-#include "gl_scene.h"
 #include "model_text.h"
 
+#include "tests/support/gl_scene.h"
 #include "tests/support/testfs.h"
 
 #include "core/alloc.h"

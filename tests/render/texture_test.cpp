@@ -3,9 +3,9 @@
 // model, and is deleted with that one. Slots with pixels of their own (a
 // colour key, an alpha picture, a normal map, cube faces) keep their own
 // texture. What is drawn stays what each slot drew with a texture to itself.
-#include "gl_scene.h"
 #include "model_text.h"
 
+#include "tests/support/gl_scene.h"
 #include "tests/support/testfs.h"
 
 #include <GL/gl.h>

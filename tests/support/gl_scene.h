@@ -1,8 +1,10 @@
-// gl_scene: an off-screen OpenGL context for the renderer's drawing tests (a
-// GLX pbuffer on the test display, Mesa's software renderer), the GL state
-// that the toolkit sets up for the application, known projections, one-frame
-// drawing and pixel read-back.
-// Needs: render/render, X11 and GLX.
+// gl_scene: an off-screen OpenGL context for the renderer's drawing tests,
+// the drawing fuzzer and the benchmarks (a GLX pbuffer on the current
+// display, Mesa's software renderer), the GL state that the toolkit sets up
+// for the application (its own lighting), known projections, one-frame
+// drawing and pixel read-back. No test framework: the fuzzers and the
+// benchmarks link it in builds without the tests.
+// Needs: render/render, toolkit/view (the lighting), X11 and GLX.
 #pragma once
 
 #include "render/render.h"
