@@ -4,6 +4,7 @@
 #include "model_text.h"
 
 #include "tests/support/gl_scene.h"
+#include "tests/support/pixel_check.h"
 #include "tests/support/testfs.h"
 
 #include "core/alloc.h"
@@ -17,13 +18,6 @@
 #include <set>
 
 namespace {
-
-::testing::AssertionResult near(Rgb c, int r, int g, int b, int tolerance) {
-    if (abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << describe(c) << " is not within " << tolerance << " of " << describe({r, g, b});
-}
 
 bool black(Rgb c) {
     return c.r == 0 && c.g == 0 && c.b == 0;
@@ -237,9 +231,9 @@ TEST_F(DrawTest, PointsShowTheStripVerticesWithoutTheTriangles) {
     int lit = glSceneLitPixels();
     EXPECT_GT(lit, 4);
     EXPECT_LT(lit, 60);
-    EXPECT_FALSE(black(glScenePixel(16, 16)));
-    EXPECT_FALSE(black(glScenePixel(48, 48)));
-    EXPECT_FALSE(black(glScenePixel(32, 32))); // the model's origin, in yellow
+    EXPECT_FALSE(black(readPixel(16, 16)));
+    EXPECT_FALSE(black(readPixel(48, 48)));
+    EXPECT_FALSE(black(readPixel(32, 32))); // the model's origin, in yellow
     EXPECT_TRUE(black(glScenePixelAt(-0.25f, 0.25f)));
 }
 
@@ -279,7 +273,7 @@ TEST_F(DrawTest, WhileAModelIsSelectedOnlyItsPointsAreDrawn) {
         frame();
         EXPECT_EQ(litPixelsInColumns(leftHalf[0], leftHalf[1]) > 0, c.leftLit);
         EXPECT_EQ(litPixelsInColumns(rightHalf[0], rightHalf[1]) > 0, c.rightLit);
-        Rgb origin = glScenePixel(32, 32);
+        Rgb origin = readPixel(32, 32);
         EXPECT_TRUE(origin.r > 200 && origin.g > 200 && origin.b < 40)
             << "the selected model's origin, in yellow: " << describe(origin);
     }

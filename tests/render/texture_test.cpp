@@ -6,6 +6,7 @@
 #include "model_text.h"
 
 #include "tests/support/gl_scene.h"
+#include "tests/support/pixel_check.h"
 #include "tests/support/testfs.h"
 
 #include <GL/gl.h>
@@ -67,13 +68,6 @@ struct TextureShareTest : ::testing::Test {
         return rgb;
     }
 };
-
-::testing::AssertionResult near(Rgb c, int r, int g, int b, int tolerance) {
-    if (abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << describe(c) << " is not within " << tolerance << " of " << describe({r, g, b});
-}
 
 // The four texels of the picture on a quad spanning x0..x1 (y -0.8..0.8).
 void expectFourTexels(float x0, float x1) {

@@ -113,18 +113,12 @@ void glSceneDraw(Renderer *renderer) {
     glFinish();
 }
 
-Rgb glScenePixel(int x, int y) {
-    unsigned char p[3] = {0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
 Rgb glScenePixelAt(float x, float y) {
     int px = (int)((x + 1.0f) * 0.5f * GL_SCENE_SIZE);
     int py = (int)((y + 1.0f) * 0.5f * GL_SCENE_SIZE);
     if (px >= GL_SCENE_SIZE) px = GL_SCENE_SIZE - 1;
     if (py >= GL_SCENE_SIZE) py = GL_SCENE_SIZE - 1;
-    return glScenePixel(px, py);
+    return readPixel(px, py);
 }
 
 int glSceneLitPixels() {
@@ -183,10 +177,4 @@ bool glSceneStart(Renderer *renderer) {
     initQuietly(renderer);
     applyApplicationOptions(renderer);
     return true;
-}
-
-std::string describe(Rgb c) {
-    char text[64];
-    snprintf(text, sizeof(text), "(%d, %d, %d)", c.r, c.g, c.b);
-    return text;
 }
