@@ -99,9 +99,12 @@ struct ButtonPlaces {
 
 // clang-format off
 const ButtonPlaces kButtonPlaces[] = {
-    // width height margin button small rowX barY  modeY            touchX                            partTwoDownX bucketY bucketRowX
-    {  1024,  768,  10,    128,   64,   148,  630, { 630, 492, 354}, { 886, 748, 610, 472, 334, 196},  424,         482,    44},
-    {  1280, 1024,  12,    128,   80,   153,  883, { 883, 742, 601}, {1139, 998, 857, 716, 575, 434},  432,         698,    14},
+    // width  height  margin  button  small  rowX  barY  modeY
+    // touchX                              partTwoDownX  bucketY  bucketRowX
+    {   1024,    768,     10,    128,    64,  148,  630, {630, 492, 354},
+     { 886,  748,  610,  472,  334,  196},          424,     482,         44},
+    {   1280,   1024,     12,    128,    80,  153,  883, {883, 742, 601},
+     {1139,  998,  857,  716,  575,  434},          432,     698,         14},
 };
 // clang-format on
 
