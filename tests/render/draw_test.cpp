@@ -1018,7 +1018,7 @@ TEST_P(GLVersionTest, TellsWhetherTheContextHasOpenGL14) {
 INSTANTIATE_TEST_SUITE_P(
     Versions, GLVersionTest,
     ::testing::Values(VersionCase{"1.1", 0}, VersionCase{"1.3.1 Vendor 7", 0},
-                      VersionCase{"1.4", 1}, VersionCase{"1.5.0 NVIDIA", 1},
+                      VersionCase{"1.4", 1}, VersionCase{"1.5.0 Driver 410.78", 1},
                       VersionCase{"2.1 Mesa 20.3.5", 1},
                       VersionCase{"4.5 (Compatibility Profile) Mesa 23.2.1", 1},
                       VersionCase{"10.0", 1}, VersionCase{"0.9", 0}, VersionCase{"", 0},
