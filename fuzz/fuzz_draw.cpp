@@ -5,7 +5,7 @@
 #include "model/image.h"
 #include "model/slots.h"
 #include "render/render_local.h"
-#include "tests/render/gl_scene.h"
+#include "tests/support/gl_scene.h"
 
 #include <GL/gl.h>
 #include <string.h>

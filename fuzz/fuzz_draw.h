@@ -3,7 +3,7 @@
 // the six faces of a cube map, and drawn for two frames (the build frame and
 // the one after it) in the off-screen OpenGL context of the drawing tests.
 // Needs: fuzz_entries (checks, scratch folder), render, model (image cache),
-// tests/render/gl_scene (a GLX pbuffer on the X display, Mesa's software
+// tests/support/gl_scene (a GLX pbuffer on the X display, Mesa's software
 // renderer).
 #pragma once
 

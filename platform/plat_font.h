@@ -1,9 +1,10 @@
 // plat_font: finding the file of an installed font by name. A name may name
 // a file in the font folders that fontconfig lists ("DejaVuSans" for
-// ".../DejaVuSans.ttf"), or a family as a desktop names its fonts ("Arial",
-// "Times New Roman"); for a family fontconfig answers with a face of that
-// family or a metric-compatible stand-in that it itself offers (Liberation
-// Sans for Arial), so that text laid out for the named font keeps its widths.
+// ".../DejaVuSans.ttf"), or a family as a desktop names its fonts (the
+// common sans-serif and serif families of office documents); for a family
+// fontconfig answers with a face of that family or a metric-compatible
+// stand-in that it itself offers (Liberation Sans for the sans-serif one),
+// so that text laid out for the named font keeps its widths.
 // A name fontconfig knows nothing about finds nothing, rather than the
 // desktop's default face.
 // Needs: fontconfig, plat_fs (the regular-file check).

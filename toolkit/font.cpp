@@ -29,7 +29,8 @@ int nivoPathExists(const char *path) {
 }
 
 // The name as a path, then as a file name in the system's font folders, then
-// as a family that fontconfig resolves (so "Arial" finds Liberation Sans).
+// as a family that fontconfig resolves (so a desktop's family name finds a
+// metric-compatible stand-in).
 // Only a regular file is handed to FreeType: a folder cannot be a font, and
 // opening a pipe of that name would wait forever.
 static int findFontFile(const char *name, char *path, int size) {

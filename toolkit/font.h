@@ -54,7 +54,8 @@ extern TextState nivoText;
 // FTGL font objects made so far: each one opens and parses its font file.
 extern int nivoFontsMade;
 
-// Frees every slot, resets the text state and loads "Arial" at 36 into slot 0.
+// Frees every slot, resets the text state and loads the default family at 36
+// into slot 0.
 int nivoFontInit(void);
 // 1 when the slot (0..12) now holds the named font at that size; a slot in
 // use is freed first, and stays free when the load fails.

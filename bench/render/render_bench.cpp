@@ -6,7 +6,7 @@
 // frames of many short strips that reflect a sphere map or a cube map.
 #include "bench/suite/suite.h"
 #include "render/render_local.h"
-#include "tests/render/gl_scene.h"
+#include "tests/support/gl_scene.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 
 #include "model/slots.h"
 #include "render/render_local.h"
-#include "tests/render/gl_scene.h"
+#include "tests/support/gl_scene.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

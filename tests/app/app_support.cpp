@@ -4,7 +4,6 @@
 
 #include "app/app.h"
 #include "core/file.h"
-#include "platform/plat_time.h"
 #include "toolkit/toolkit.h"
 
 #include <GL/freeglut.h>
@@ -54,15 +53,6 @@ bool startApp(const std::string &kitRoot, std::vector<std::string> args, bool sp
     return true;
 }
 
-void pumpEvents(int ms, bool (*done)(void)) {
-    double start = nivoGetTime();
-    while (nivoGetTime() - start < ms) {
-        glutMainLoopEvent();
-        if (done && done()) return;
-        platSleep(2);
-    }
-}
-
 static int targetWidth, targetHeight;
 
 static bool atTarget(void) {
@@ -90,14 +80,6 @@ void runFrames(int n) {
 
 void finishLoading(void) {
     for (int i = 0; i < 200 && (appQueuedRecord() || app.pendingBar); i++) appDisplay();
-}
-
-FramePixel framePixel(int x, int y) {
-    unsigned char rgb[3] = {0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, glutGet(GLUT_WINDOW_HEIGHT) - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    return FramePixel{rgb[0], rgb[1], rgb[2]};
 }
 
 void projectPoint(float x, float y, float z, int *wx, int *wy) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/testfs.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 // program's name comes first by itself). With splash 0 the splash is closed
 // at once, as a press of "start" would. Returns false without a display.
 bool startApp(const std::string &kitRoot, std::vector<std::string> args = {}, bool splash = false);
-// Handles window-system events for up to ms milliseconds or until done().
-void pumpEvents(int ms, bool (*done)(void) = nullptr);
 // Leaves full screen and gives the window the size; returns once the
 // application has handled the reshape.
 bool resizeWindow(int width, int height);
@@ -27,11 +26,6 @@ void runFrames(int n);
 // Runs frames until the load queue is empty and the pending bar is built.
 void finishLoading(void);
 
-struct FramePixel {
-    int r, g, b;
-};
-// The colour at a window position (top-left origin) of the frame last shown.
-FramePixel framePixel(int x, int y);
 // Window position of a point of the scene relative to the view centre, as
 // the frame last drawn projects it.
 void projectPoint(float x, float y, float z, int *wx, int *wy);

@@ -36,10 +36,10 @@ struct Modes : KitWindow {
         while (appNow() - start < ms) appDisplay();
     }
     // The colour at the centre of the loose "big" model on screen.
-    FramePixel bigCentre() {
+    Rgb bigCentre() {
         int x, y;
         projectPoint(4 - app.home[0], 1 - app.home[1], 1 - app.home[2], &x, &y);
-        return framePixel(x, y);
+        return windowPixel(x, y);
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(Modes, AnActionPlaysForwardsAndBackAndLeavesItsPose) {
     EXPECT_EQ(toggle->kind, 3);
     ASSERT_NE(instanceNamed("l_big"), nullptr) << "the step finds the loose model";
     appDisplay();
-    FramePixel rest = bigCentre();
+    Rgb rest = bigCentre();
     ActionStep *step = app.actions[0];
 
     appActionButton("0");
@@ -68,7 +68,7 @@ TEST_F(Modes, AnActionPlaysForwardsAndBackAndLeavesItsPose) {
     EXPECT_NEAR(in->rotation[0], 0, 1e-3);
     EXPECT_NEAR(in->rotation[2], 1, 1e-3);
     appDisplay();
-    FramePixel turned = bigCentre();
+    Rgb turned = bigCentre();
     EXPECT_GT(abs(turned.r - rest.r) + abs(turned.g - rest.g) + abs(turned.b - rest.b), 60)
         << "the quad seen edge-on leaves the background at its centre";
     playFor(200);
@@ -80,7 +80,7 @@ TEST_F(Modes, AnActionPlaysForwardsAndBackAndLeavesItsPose) {
     EXPECT_EQ(step->state, STEP_AT_START);
     EXPECT_NEAR(instanceNamed("l_big")->rotation[0], 1, 1e-3);
     appDisplay();
-    FramePixel back = bigCentre();
+    Rgb back = bigCentre();
     EXPECT_LE(abs(back.r - rest.r) + abs(back.g - rest.g) + abs(back.b - rest.b), 12);
 }
 
@@ -185,7 +185,7 @@ TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
     EXPECT_EQ(paint->y, 630);
     EXPECT_EQ(paint->width, 64);
     appDisplay();
-    FramePixel before = framePixel(512, 384);
+    Rgb before = windowPixel(512, 384);
     EXPECT_GT(before.r, before.g + 60) << "the part's red texture fills the middle";
 
     appPaintImageButton("paint.tga");
@@ -214,7 +214,7 @@ TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
     EXPECT_FALSE(nivoFindScreen("bucket")->visible);
     finishLoading();
     appDisplay();
-    FramePixel after = framePixel(512, 384);
+    Rgb after = windowPixel(512, 384);
     EXPECT_GT(after.g, after.r + 60) << "the reloaded part shows the new texture";
 }
 

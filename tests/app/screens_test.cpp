@@ -27,101 +27,45 @@ struct At {
     return ::testing::AssertionSuccess();
 }
 
+struct Box {
+    int x, y, width, height;
+};
+
 struct LayoutCase {
     const char *name;
-    int width, height;
-    int m, b, s;
+    int width, height;        // the window
+    int m, b, s;              // the margin, the button size, the small button size
+    Box welcome;              // the splash's picture, "welcome"
+    At start;                 // the splash's "start"
+    int barY;                 // the bar row
+    std::vector<int> modeY;   // current mode, then the two above it
     std::vector<int> columnY; // fullscreen and the two web buttons
     std::vector<int> rowX;    // diff0..diff3, cancel
     std::vector<int> touchX;  // zoom, pan, rotate, stickyblue, stickygreen, stickyred
-    At welcome;
-    int welcomeWidth, welcomeHeight;
-    At start;
-    int barY;
-    std::vector<int> modeY; // current mode, then the two above it
 };
 
 void PrintTo(const LayoutCase &c, std::ostream *os) {
     *os << c.name;
 }
 
+// One window size a row, each row on two lines, its columns named by the
+// header above them (the fields of LayoutCase in order).
+// clang-format off
 const LayoutCase layouts[] = {
-    {"w1024",
-     1024,
-     768,
-     10,
-     128,
-     64,
-     {148, 286, 424},
-     {148, 286, 424, 562, 700},
-     {886, 748, 610, 472, 334, 196},
-     {0, 0},
-     1023,
-     768,
-     {10, 630},
-     630,
-     {630, 492, 354}},
-    {"w1920",
-     1920,
-     1080,
-     18,
-     128,
-     120,
-     {164, 310, 456},
-     {165, 311, 457, 603, 749},
-     {1773, 1626, 1479, 1332, 1185, 1038},
-     {240, 0},
-     1439,
-     1080,
-     {18, 933},
-     933,
-     {933, 786, 639}},
-    {"w800",
-     800,
-     600,
-     7,
-     100,
-     64,
-     {114, 221, 328},
-     {115, 222, 329, 436, 543},
-     {692, 584, 476, 368, 260, 152},
-     {0, 0},
-     799,
-     600,
-     {7, 492},
-     492,
-     {492, 384, 276}},
-    {"w480",
-     480,
-     360,
-     4,
-     64,
-     64,
-     {72, 140, 208},
-     {73, 141, 209, 277, 345},
-     {411, 342, 273, 204, 135, 66},
-     {0, 0},
-     479,
-     360,
-     {4, 291},
-     291,
-     {291, 222, 153}},
-    {"portrait",
-     640,
-     960,
-     6,
-     80,
-     64,
-     {92, 178, 264},
-     {92, 178, 264, 350, 436},
-     {553, 466, 379, 292, 205, 118},
-     {0, 240},
-     640,
-     480,
-     {6, 873},
-     873,
-     {873, 786, 699}},
+    // name      width  height    m    b    s   welcome                   start      barY   modeY
+    // columnY         rowX                       touchX
+    {"w1024",     1024,    768,  10, 128,  64, {   0,    0, 1023,  768}, { 10, 630},  630, {630, 492, 354},
+     {148, 286, 424}, {148, 286, 424, 562, 700}, { 886,  748,  610,  472,  334,  196}},
+    {"w1920",     1920,   1080,  18, 128, 120, { 240,    0, 1439, 1080}, { 18, 933},  933, {933, 786, 639},
+     {164, 310, 456}, {165, 311, 457, 603, 749}, {1773, 1626, 1479, 1332, 1185, 1038}},
+    {"w800",       800,    600,   7, 100,  64, {   0,    0,  799,  600}, {  7, 492},  492, {492, 384, 276},
+     {114, 221, 328}, {115, 222, 329, 436, 543}, { 692,  584,  476,  368,  260,  152}},
+    {"w480",       480,    360,   4,  64,  64, {   0,    0,  479,  360}, {  4, 291},  291, {291, 222, 153},
+     { 72, 140, 208}, { 73, 141, 209, 277, 345}, { 411,  342,  273,  204,  135,   66}},
+    {"portrait",   640,    960,   6,  80,  64, {   0,  240,  640,  480}, {  6, 873},  873, {873, 786, 699},
+     { 92, 178, 264}, { 92, 178, 264, 350, 436}, { 553,  466,  379,  292,  205,  118}},
 };
+// clang-format on
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {
   protected:
@@ -137,8 +81,8 @@ TEST_P(Layout, SplashThenFixedScreensThenBar) {
     const LayoutCase &c = GetParam();
     finishLoading(); // "start" joins the splash once the kit's parts are in
     ASSERT_NE(app.splash, nullptr) << "the splash is rebuilt for the new size";
-    EXPECT_TRUE(buttonAt("splash", "welcome", c.welcome.x, c.welcome.y, c.welcomeWidth));
-    EXPECT_EQ(nivoFindScreenButton("welcome", "splash")->height, c.welcomeHeight);
+    EXPECT_TRUE(buttonAt("splash", "welcome", c.welcome.x, c.welcome.y, c.welcome.width));
+    EXPECT_EQ(nivoFindScreenButton("welcome", "splash")->height, c.welcome.height);
     EXPECT_TRUE(buttonAt("splash", "start", c.start.x, c.start.y, c.b));
 
     appCloseSplash("start");

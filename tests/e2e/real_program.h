@@ -1,11 +1,11 @@
 // real_program: the fixture that drives the built program from outside as a
 // user drives it: a virtual X server of each case's own, tessary started in
-// a fresh copy of the demo kit, the layout of its buttons for the window
-// size, the axis handles found by colour, clicks and keys through XTest, and
-// the screenshots and console logs a failed case keeps under e2e-failures/;
-// links planted in the kit copy, and the way through paint mode to a part's
-// texture and the bucket of its replacements. Shared by the test programs
-// that start the real program.
+// a fresh copy of the demo kit, the places of its buttons for the window
+// size (a table worked out by hand), the axis handles found by colour,
+// clicks and keys through XTest, and the screenshots and console logs a
+// failed case keeps under e2e-failures/; links planted in the kit copy, and
+// the way through paint mode to a part's texture and the bucket of its
+// replacements. Shared by the test programs that start the real program.
 // Needs: tests/e2e/xdriver, tests/support/testfs, GoogleTest; the build's
 // TESSARY_KIT_DIR (the demo kit) and TESSARY_PROGRAM (the program).
 #pragma once
@@ -76,26 +76,43 @@ inline std::string hex(const std::string &bytes) {
     return out;
 }
 
-// Where the program puts its buttons for a window size.
-struct Layout {
-    float mp;
-    int m, b, s, x0, y0;
+// Where the program puts its buttons, worked out by hand for the window
+// sizes the cases meet. From the width w: the unrounded margin m' =
+// w / 1024 x 10, the margin m = trunc(m'), the button b = w / 1024 x 128 and
+// the small button s = w / 1024 x 64, each truncated and held to 64..128.
+// A step right or down from a whole position adds b + m; a step left or up
+// is trunc(p - b - m'), one pixel more when m' has a fraction (12.5 at
+// 1280). The 1024 x 768 row is the one the layout's own worked example
+// gives in full.
+struct ButtonPlaces {
+    int width, height; // the window
+    int margin;        // m: the menu button's corner, the gaps
+    int button, small; // b, s: the sides of buttons and of texture buttons
+    int rowX;          // trunc(b + 2m'): the menu row's first button and the bar's
+    int barY;          // trunc(h - b - m'): the bar row
+    int modeY[3];      // the current mode's button in the bar row, the two above it
+    int touchX[6];     // from the right edge: zoom, pan, rotate, sticky blue, green, red
+    int partTwoDownX;  // a part two records below the root, in its bar
+    int bucketY;       // trunc(h - (b + m') - 2(s + m')): the bucket's lowest row
+    int bucketRowX;    // the bucket's row start for that part's first texture
 };
 
-inline int buttonSize(float v) {
-    return v > 128 ? 128 : v < 64 ? 64 : (int)v;
-}
+// clang-format off
+const ButtonPlaces kButtonPlaces[] = {
+    // width  height  margin  button  small  rowX  barY  modeY
+    // touchX                              partTwoDownX  bucketY  bucketRowX
+    {   1024,    768,     10,    128,    64,  148,  630, {630, 492, 354},
+     { 886,  748,  610,  472,  334,  196},          424,     482,         44},
+    {   1280,   1024,     12,    128,    80,  153,  883, {883, 742, 601},
+     {1139,  998,  857,  716,  575,  434},          432,     698,         14},
+};
+// clang-format on
 
-inline Layout layoutFor(int width, int height) {
-    float k = width / 1024.0f;
-    Layout l;
-    l.mp = k * 10;
-    l.m = (int)l.mp;
-    l.b = buttonSize(k * 128);
-    l.s = buttonSize(k * 64);
-    l.x0 = (int)(l.b + 2 * l.mp);
-    l.y0 = (int)(height - l.b - l.mp);
-    return l;
+// The row of the table for the window size, or null.
+inline const ButtonPlaces *buttonPlacesFor(int width, int height) {
+    for (const ButtonPlaces &p : kButtonPlaces)
+        if (p.width == width && p.height == height) return &p;
+    return nullptr;
 }
 
 struct RealProgram : ::testing::Test {
@@ -104,7 +121,7 @@ struct RealProgram : ::testing::Test {
     Program program = {};
     Window window = 0;
     int width = 0, height = 0;
-    Layout l = {};
+    ButtonPlaces l = {};
     int runs = 0;
     std::deque<Picture> shots;
     std::map<std::string, Picture> images;
@@ -200,7 +217,12 @@ struct RealProgram : ::testing::Test {
             ADD_FAILURE() << "no full-screen window; console:\n" << console();
             return false;
         }
-        l = layoutFor(width, height);
+        const ButtonPlaces *places = buttonPlacesFor(width, height);
+        if (!places) {
+            ADD_FAILURE() << "no button places for a " << width << " x " << height << " window";
+            return false;
+        }
+        l = *places;
         return true;
     }
 
@@ -265,34 +287,26 @@ struct RealProgram : ::testing::Test {
 
     static std::string icon(const std::string &key) { return "falvane/nivo/" + key + ".tga"; }
 
-    // Button places for the window size.
-    Rect barSlot(int k) { return {l.x0 + k * (l.b + l.m), l.y0, l.b, l.b}; }
-    Rect menuButton() { return {l.m, l.m, l.b, l.b}; }
-    Rect menuRow(int i) { return {l.x0 + i * (l.b + l.m), l.m, l.b, l.b}; }
-    Rect menuColumn(int j) { return {l.m, l.m + (j + 1) * (l.b + l.m), l.b, l.b}; }
+    // Button places for the window size: steps right and down from the
+    // table's places are b + m each.
+    int step() { return l.button + l.margin; }
+    Rect buttonAt(int x, int y) { return {x, y, l.button, l.button}; }
+    Rect barSlot(int k) { return buttonAt(l.rowX + k * step(), l.barY); }
+    Rect menuButton() { return buttonAt(l.margin, l.margin); }
+    Rect menuRow(int i) { return buttonAt(l.rowX + i * step(), l.margin); }
+    Rect menuColumn(int j) { return buttonAt(l.margin, l.margin + (j + 1) * step()); }
     // The current mode's button is in the bar row, the other two above it.
-    Rect modeButton(int k) {
-        int y = l.y0;
-        for (int i = 0; i < k; i++) y = (int)(y - l.b - l.mp);
-        return {l.m, y, l.b, l.b};
-    }
-    // From the right: 0 zoom, 1 pan, 2 rotate.
-    Rect touchButton(int i) {
-        float x = (float)width;
-        for (int k = 0; k <= i; k++) x = (float)(int)(x - l.b - l.mp);
-        return {(int)x, l.m, l.b, l.b};
-    }
-    // The play bar steps by the unrounded margin.
-    Rect playSlot(int k) {
-        int x = l.x0;
-        for (int i = 0; i < k; i++) x = (int)(x + l.b + l.mp);
-        return {x, (int)(height - (l.b + l.mp)), l.b, l.b};
-    }
-    // Between the top row of buttons and the bar, clear of bar buttons
-    // that overshoot as they slide in.
+    Rect modeButton(int k) { return buttonAt(l.margin, l.modeY[k]); }
+    // From the right: 0 zoom, 1 pan, 2 rotate, 3 to 5 the sticky blue, green
+    // and red.
+    Rect touchButton(int i) { return buttonAt(l.touchX[i], l.margin); }
+    // The play bar keeps the parts bar's places.
+    Rect playSlot(int k) { return barSlot(k); }
+    // Between the top row of buttons (its screen is b + m high) and the
+    // bar, clear of bar buttons that overshoot as they slide in.
     Rect scene() {
-        int top = (int)(l.b + l.mp) + 2;
-        return {0, top, width, l.y0 - l.b / 2 - top};
+        int top = step() + 2;
+        return {0, top, width, l.barY - l.button / 2 - top};
     }
 
     void click(Rect r) { e2eClick(server.display, window, r.x + r.width / 2, r.y + r.height / 2); }
@@ -534,17 +548,14 @@ struct RealProgram : ::testing::Test {
             return false;
         }
         click(barSlot(2));
-        // A single part two records down: its bar steps back from the
-        // assembly's place past the root, then forward to the part, which is
-        // followed by its one texture, small.
-        float fx = (float)(int)(l.x0 + l.b + l.mp);
-        for (int i = 0; i < 2; i++) fx = (float)(int)(fx - l.b - l.mp);
-        int partX = (int)(fx + 3 * (l.b + l.mp));
-        *texture = {partX + l.b + l.m, l.y0, l.s, l.s};
+        // A single part two records down, followed in its bar by its one
+        // texture, small.
+        int partX = l.partTwoDownX;
+        *texture = {partX + step(), l.barY, l.small, l.small};
         if (waitPicture(
                 "paint bar of a part", kLongWait,
                 [&](const Picture &s) {
-                    return shows(s, {partX, l.y0, l.b, l.b}, icon("stabiliser"), 1) &&
+                    return shows(s, buttonAt(partX, l.barY), icon("stabiliser"), 1) &&
                            distance(s, *texture, "falvane/tail_paint.tga", kDim) < kSameScaled;
                 },
                 bar))
@@ -560,7 +571,7 @@ struct RealProgram : ::testing::Test {
     bool paintStabiliserWith(const std::string &image, Picture *before) {
         Rect texture;
         if (!openStabiliserPaintBar(&texture, before)) return false;
-        Rect pick = bucketSlot(texture, image);
+        Rect pick = bucketSlot(image);
         if (pick.width == 0) return false;
         click(texture);
         if (!waitPicture("bucket", kWait, [&](const Picture &s) {
@@ -573,11 +584,11 @@ struct RealProgram : ::testing::Test {
         return true;
     }
 
-    // Where the bucket that the texture's button opens offers a replacement
-    // image: the replacements of "textures", then "bonus", in the folders'
-    // order, four rows growing upward from a row left of the button. An
-    // empty place when the kit has no such image.
-    Rect bucketSlot(const Rect &texture, const std::string &image) {
+    // Where the bucket that the stabiliser's texture button opens offers a
+    // replacement image: the replacements of "textures", then "bonus", in
+    // the folders' order, four rows growing upward from the table's row
+    // start, s + m apart. An empty place when the kit has no such image.
+    Rect bucketSlot(const std::string &image) {
         std::vector<std::string> replacements;
         for (const char *folder : {"textures", "bonus"}) {
             std::string path = inKit("falvane/") + folder;
@@ -593,12 +604,9 @@ struct RealProgram : ::testing::Test {
             ADD_FAILURE() << "the kit offers no replacement " << image;
             return {0, 0, 0, 0};
         }
-        float rowX = (float)texture.x;
-        while (l.s + l.mp < rowX) rowX = (float)(int)(rowX - (l.s + l.mp));
-        int step = (int)(l.s + l.mp), perRow = (int)replacements.size() / 4;
-        int bucketY = (int)(height - (l.b + l.mp) - 2 * (l.s + l.mp));
-        return {(int)rowX + (int)index % perRow * step, bucketY - (int)index / perRow * step, l.s,
-                l.s};
+        int pitch = l.small + l.margin, perRow = (int)replacements.size() / 4;
+        return {l.bucketRowX + (int)index % perRow * pitch, l.bucketY - (int)index / perRow * pitch,
+                l.small, l.small};
     }
 
     // Starts the program on the kit copy and presses the splash away.

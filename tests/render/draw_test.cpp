@@ -1,10 +1,11 @@
 // What the renderer draws: small models of our own are opened, one frame is
 // drawn with mdlDrawScene into an off-screen buffer under a known projection,
 // and the pixels are read back.
-#include "gl_scene.h"
 #include "model_text.h"
 #include "render/render_local.h"
 
+#include "tests/support/gl_scene.h"
+#include "tests/support/pixel_check.h"
 #include "tests/support/testfs.h"
 
 #include "core/alloc.h"
@@ -18,13 +19,6 @@
 #include <set>
 
 namespace {
-
-::testing::AssertionResult near(Rgb c, int r, int g, int b, int tolerance) {
-    if (abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << describe(c) << " is not within " << tolerance << " of " << describe({r, g, b});
-}
 
 bool black(Rgb c) {
     return c.r == 0 && c.g == 0 && c.b == 0;
@@ -238,9 +232,9 @@ TEST_F(DrawTest, PointsShowTheStripVerticesWithoutTheTriangles) {
     int lit = glSceneLitPixels();
     EXPECT_GT(lit, 4);
     EXPECT_LT(lit, 60);
-    EXPECT_FALSE(black(glScenePixel(16, 16)));
-    EXPECT_FALSE(black(glScenePixel(48, 48)));
-    EXPECT_FALSE(black(glScenePixel(32, 32))); // the model's origin, in yellow
+    EXPECT_FALSE(black(readPixel(16, 16)));
+    EXPECT_FALSE(black(readPixel(48, 48)));
+    EXPECT_FALSE(black(readPixel(32, 32))); // the model's origin, in yellow
     EXPECT_TRUE(black(glScenePixelAt(-0.25f, 0.25f)));
 }
 
@@ -280,7 +274,7 @@ TEST_F(DrawTest, WhileAModelIsSelectedOnlyItsPointsAreDrawn) {
         frame();
         EXPECT_EQ(litPixelsInColumns(leftHalf[0], leftHalf[1]) > 0, c.leftLit);
         EXPECT_EQ(litPixelsInColumns(rightHalf[0], rightHalf[1]) > 0, c.rightLit);
-        Rgb origin = glScenePixel(32, 32);
+        Rgb origin = readPixel(32, 32);
         EXPECT_TRUE(origin.r > 200 && origin.g > 200 && origin.b < 40)
             << "the selected model's origin, in yellow: " << describe(origin);
     }
@@ -1025,7 +1019,7 @@ TEST_P(GLVersionTest, TellsWhetherTheContextHasOpenGL14) {
 INSTANTIATE_TEST_SUITE_P(
     Versions, GLVersionTest,
     ::testing::Values(VersionCase{"1.1", 0}, VersionCase{"1.3.1 Vendor 7", 0},
-                      VersionCase{"1.4", 1}, VersionCase{"1.5.0 NVIDIA", 1},
+                      VersionCase{"1.4", 1}, VersionCase{"1.5.0 Driver 410.78", 1},
                       VersionCase{"2.1 Mesa 20.3.5", 1},
                       VersionCase{"4.5 (Compatibility Profile) Mesa 23.2.1", 1},
                       VersionCase{"10.0", 1}, VersionCase{"0.9", 0}, VersionCase{"", 0},

@@ -1,10 +1,10 @@
 // Open, draw and close cycles give back everything: every texture name made
 // for a model is deleted when it closes, and the leak checker this program
 // is linked with finds no block left behind at exit.
-#include "gl_scene.h"
 #include "model_text.h"
 #include "render/render_local.h"
 
+#include "tests/support/gl_scene.h"
 #include "tests/support/testfs.h"
 
 #include <GL/gl.h>

@@ -3,10 +3,11 @@
 // model, and is deleted with that one. Slots with pixels of their own (a
 // colour key, an alpha picture, a normal map, cube faces) keep their own
 // texture. What is drawn stays what each slot drew with a texture to itself.
-#include "gl_scene.h"
 #include "model_text.h"
 #include "render/render_local.h"
 
+#include "tests/support/gl_scene.h"
+#include "tests/support/pixel_check.h"
 #include "tests/support/testfs.h"
 
 #include <GL/gl.h>
@@ -68,13 +69,6 @@ struct TextureShareTest : ::testing::Test {
         return rgb;
     }
 };
-
-::testing::AssertionResult near(Rgb c, int r, int g, int b, int tolerance) {
-    if (abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << describe(c) << " is not within " << tolerance << " of " << describe({r, g, b});
-}
 
 // The four texels of the picture on a quad spanning x0..x1 (y -0.8..0.8).
 void expectFourTexels(float x0, float x1) {

@@ -48,23 +48,23 @@ struct Drawing : Display {
 TEST_F(Drawing, AnImageButtonCoversItsRectangleUpright) {
     nivoCreateImage(screen, "picture", 100, 50, 0, 64, 64, file("up.tga", upright()).c_str());
     drawFrame(0, 0, 1);
-    EXPECT_TRUE(near(pixelAt(100, 50), 0, 255, 0));
-    EXPECT_TRUE(near(pixelAt(163, 81), 0, 255, 0));
-    EXPECT_TRUE(near(pixelAt(100, 82), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(163, 113), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(100, 50), 0, 255, 0));
+    EXPECT_TRUE(near(windowPixel(163, 81), 0, 255, 0));
+    EXPECT_TRUE(near(windowPixel(100, 82), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(163, 113), 255, 0, 0));
     for (auto p : {std::pair<int, int>{99, 50}, {164, 50}, {100, 49}, {100, 114}})
-        EXPECT_TRUE(near(pixelAt(p.first, p.second), 0, 0, 255)) << p.first << "," << p.second;
+        EXPECT_TRUE(near(windowPixel(p.first, p.second), 0, 0, 255)) << p.first << "," << p.second;
 }
 
 TEST_F(Drawing, TheColourKeyLetsTheBackgroundThrough) {
     Button *b = nivoCreateImage(screen, "menu", 100, 50, 0, 64, 64,
                                 file("keyed.tga", keyedHalves()).c_str());
     drawFrame(0, 0, 1);
-    EXPECT_TRUE(near(pixelAt(140, 80), 255, 0, 255));
+    EXPECT_TRUE(near(windowPixel(140, 80), 255, 0, 255));
     nivoSetButtonInvisibleColor(b, 1, 0, 1);
     drawFrame(0, 0, 1);
-    EXPECT_TRUE(near(pixelAt(110, 80), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(150, 80), 0, 0, 255));
+    EXPECT_TRUE(near(windowPixel(110, 80), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(150, 80), 0, 0, 255));
 }
 
 TEST_F(Drawing, AlphaBlendsTheButtonOverTheScene) {
@@ -72,10 +72,10 @@ TEST_F(Drawing, AlphaBlendsTheButtonOverTheScene) {
         nivoCreateImage(screen, "half", 100, 50, 0, 64, 64, solid("red.tga", 255, 0, 0).c_str());
     nivoSetButtonAlpha(b, 0.45f);
     drawFrame(0, 0, 1);
-    EXPECT_TRUE(near(pixelAt(120, 70), 115, 0, 140));
+    EXPECT_TRUE(near(windowPixel(120, 70), 115, 0, 140));
     nivoSetButtonAlpha(b, 1);
     drawFrame(0, 0, 1);
-    EXPECT_TRUE(near(pixelAt(120, 70), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(120, 70), 255, 0, 0));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
@@ -86,12 +86,12 @@ TEST_F(Drawing, TheStateChoosesTheImage) {
     Button *t = nivoCreateToggleButton(screen, "sound", 200, 50, 0, 64, 64, off.c_str(), on.c_str(),
                                        nullptr, 0);
     drawFrame(0, 0, 0);
-    EXPECT_TRUE(near(pixelAt(120, 70), 0, 255, 0));
-    EXPECT_TRUE(near(pixelAt(220, 70), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(120, 70), 0, 255, 0));
+    EXPECT_TRUE(near(windowPixel(220, 70), 255, 0, 0));
     nivoPressButton("sound");
     EXPECT_EQ(t->state, 1);
     drawFrame(0, 0, 0);
-    EXPECT_TRUE(near(pixelAt(220, 70), 0, 255, 0));
+    EXPECT_TRUE(near(windowPixel(220, 70), 0, 255, 0));
     (void)r;
 }
 
@@ -99,7 +99,7 @@ TEST_F(Drawing, AButtonWithoutImageIsAWhiteQuad) {
     nivoCreateButton(screen, "blank", 100, 50, 0, 64, 64, dir.at("none.tga").c_str(), nullptr,
                      nullptr);
     drawFrame(0, 0, 1);
-    EXPECT_TRUE(near(pixelAt(120, 70), 255, 255, 255));
+    EXPECT_TRUE(near(windowPixel(120, 70), 255, 255, 255));
 }
 
 TEST_F(Drawing, ScrollingMovesOnlyTheScrollingButtons) {
@@ -110,10 +110,10 @@ TEST_F(Drawing, ScrollingMovesOnlyTheScrollingButtons) {
     screen->scrollX = 200;
     screen->scrollY = 20;
     drawFrame(0, 0, 0);
-    EXPECT_TRUE(near(pixelAt(100, 30), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(163, 93), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(300, 50), 0, 0, 0));
-    EXPECT_TRUE(near(pixelAt(400, 200), 0, 255, 0));
+    EXPECT_TRUE(near(windowPixel(100, 30), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(163, 93), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(300, 50), 0, 0, 0));
+    EXPECT_TRUE(near(windowPixel(400, 200), 0, 255, 0));
     EXPECT_EQ(nivoView.scrollX, 0);
 }
 
@@ -124,9 +124,9 @@ TEST_F(Drawing, LaterScreensAndButtonsDrawOverEarlierOnes) {
     Screen *top = nivoCreateScreen("top", 0, 0, 0, 0, 0);
     nivoCreateImage(top, "cover", 100, 100, 900, 20, 20, red.c_str());
     drawFrame(0, 0, 0);
-    EXPECT_TRUE(near(pixelAt(140, 60), 0, 255, 0)); // depth plays no part in drawing
-    EXPECT_TRUE(near(pixelAt(140, 105), 0, 255, 0));
-    EXPECT_TRUE(near(pixelAt(105, 105), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(140, 60), 0, 255, 0)); // depth plays no part in drawing
+    EXPECT_TRUE(near(windowPixel(140, 105), 0, 255, 0));
+    EXPECT_TRUE(near(windowPixel(105, 105), 255, 0, 0));
 }
 
 TEST_F(Drawing, HiddenScreensAreNeitherDrawnNorAnimated) {
@@ -138,18 +138,18 @@ TEST_F(Drawing, HiddenScreensAreNeitherDrawnNorAnimated) {
     nivoSlideButtonIn(b, 50, 0, 0.5f);
     nivoShowScreen(screen, 0);
     drawFrame(0, 0, 0);
-    EXPECT_TRUE(near(pixelAt(160, 70), 0, 0, 0));
+    EXPECT_TRUE(near(windowPixel(160, 70), 0, 0, 0));
     EXPECT_EQ(b->lastTime, 0);
     nivoShowScreen(screen, 1);
     drawFrame(0, 0, 0);
     EXPECT_GT(b->lastTime, 0);
     EXPECT_GT(hiddenButton->lastTime, 0); // hidden buttons of a shown screen animate
-    EXPECT_TRUE(near(pixelAt(320, 70), 0, 0, 0));
+    EXPECT_TRUE(near(windowPixel(320, 70), 0, 0, 0));
     // The first step did not move it: drawn 50 pixels right of its place.
-    EXPECT_TRUE(near(pixelAt(149, 70), 0, 0, 0));
-    EXPECT_TRUE(near(pixelAt(150, 70), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(213, 70), 255, 0, 0));
-    EXPECT_TRUE(near(pixelAt(214, 70), 0, 0, 0));
+    EXPECT_TRUE(near(windowPixel(149, 70), 0, 0, 0));
+    EXPECT_TRUE(near(windowPixel(150, 70), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(213, 70), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(214, 70), 0, 0, 0));
 }
 
 TEST_F(Drawing, ASlideInGlidesToThePlace) {
@@ -168,7 +168,7 @@ TEST_F(Drawing, ASlideInGlidesToThePlace) {
     }
     EXPECT_EQ(b->slideX, 0);
     drawFrame(0, 0, 0);
-    EXPECT_TRUE(near(pixelAt(100, 50), 255, 0, 0));
+    EXPECT_TRUE(near(windowPixel(100, 50), 255, 0, 0));
 }
 
 } // namespace

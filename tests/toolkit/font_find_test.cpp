@@ -25,7 +25,8 @@ TEST(FontFile, AFamilyFindsItsFile) {
     EXPECT_NE(std::string(path).find("LiberationSans"), std::string::npos) << path;
 }
 
-// Text laid out for Arial keeps its widths in a metric-compatible face.
+// Text laid out for the default family keeps its widths in a metric-compatible
+// face.
 TEST(FontFile, ArialFindsAMetricCompatibleFace) {
     char path[1024];
     ASSERT_EQ(platFindFontFile("Arial", path, sizeof path), 1);

@@ -1,7 +1,5 @@
 #include "tests/toolkit/gl_support.h"
 
-#include "platform/plat_time.h"
-
 #include <GL/freeglut.h>
 
 #include <stdlib.h>
@@ -22,23 +20,6 @@ bool openTestWindow(void) {
         return false;
     });
     return true;
-}
-
-void pumpEvents(int ms, bool (*done)(void)) {
-    double start = nivoGetTime();
-    while (nivoGetTime() - start < ms) {
-        glutMainLoopEvent();
-        if (done && done()) return;
-        platSleep(2);
-    }
-}
-
-Pixel pixelAt(int x, int y) {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, nivoView.height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return Pixel{rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
 void drawFrame(float r, float g, float b) {
@@ -71,13 +52,6 @@ bool brightBox(int x0, int y0, int x1, int y1, int threshold, int *minX, int *mi
         }
     }
     return any;
-}
-
-::testing::AssertionResult near(Pixel p, int r, int g, int b, int tolerance) {
-    if (abs(p.r - r) <= tolerance && abs(p.g - g) <= tolerance && abs(p.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b
-                                         << ") is not (" << r << ", " << g << ", " << b << ")";
 }
 
 void Display::SetUp() {

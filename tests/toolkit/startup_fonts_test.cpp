@@ -81,8 +81,8 @@ void PrintTo(const StartCase &c, std::ostream *os) {
 
 class StartUpFonts : public ::testing::TestWithParam<StartCase> {};
 
-// Slots 0 and 1 hold Arial at 36, each opened once; the console says what
-// it always said, in the same order.
+// Slots 0 and 1 hold the default family at 36, each opened once; the
+// console says what it always said, in the same order.
 TEST_P(StartUpFonts, EachFontIsOpenedOnceAndTheConsoleStaysAsItWas) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
     TestDir dir;

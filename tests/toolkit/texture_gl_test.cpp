@@ -172,10 +172,10 @@ TEST_F(Textures, KeyingAKeyedCopyKeepsItsImageAndTransparency) {
     // Drawn over grey: the two keyed stripes show the grey.
     drawFrame(0.5f, 0.5f, 0.5f);
     const int grey = 128;
-    EXPECT_TRUE(near(pixelAt(108, 80), grey, grey, grey));
-    EXPECT_TRUE(near(pixelAt(124, 80), grey, grey, grey));
-    EXPECT_TRUE(near(pixelAt(140, 80), 0, 0, 255));
-    EXPECT_TRUE(near(pixelAt(156, 80), 255, 255, 255));
+    EXPECT_TRUE(near(windowPixel(108, 80), grey, grey, grey));
+    EXPECT_TRUE(near(windowPixel(124, 80), grey, grey, grey));
+    EXPECT_TRUE(near(windowPixel(140, 80), 0, 0, 255));
+    EXPECT_TRUE(near(windowPixel(156, 80), 255, 255, 255));
 }
 
 TEST_F(Textures, ClosingRemovesTheTexture) {

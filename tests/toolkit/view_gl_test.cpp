@@ -147,7 +147,7 @@ TEST_F(ViewCamera, ClearingUsesTheClearColour) {
     EXPECT_FLOAT_EQ(nivoView.clearG, 0.4f);
     nivoClearScreen();
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(near(pixelAt(10, 10), 51, 102, 153, 2));
+    EXPECT_TRUE(near(windowPixel(10, 10), 51, 102, 153, 2));
     nivoSetClearColor(0, 0, 0);
 }
 

@@ -1,19 +1,17 @@
-// gl_scene: an off-screen OpenGL context for the renderer's drawing tests (a
-// GLX pbuffer on the test display, Mesa's software renderer), the GL state
-// that the toolkit sets up for the application, known projections, one-frame
-// drawing and pixel read-back.
-// Needs: render/render, X11 and GLX.
+// gl_scene: an off-screen OpenGL context for the renderer's drawing tests,
+// the drawing fuzzer and the benchmarks (a GLX pbuffer on the current
+// display, Mesa's software renderer), the GL state that the toolkit sets up
+// for the application (its own lighting), known projections, one-frame
+// drawing and pixel read-back. No test framework: the fuzzers and the
+// benchmarks link it in builds without the tests.
+// Needs: render/render, toolkit/view (the lighting), tests/support/gl_window
+// (the pixel reader), X11 and GLX.
 #pragma once
 
 #include "render/render.h"
-
-#include <string>
+#include "tests/support/gl_window.h"
 
 #define GL_SCENE_SIZE 64
-
-struct Rgb {
-    int r, g, b;
-};
 
 // Creates the process's context once (later calls reuse it) and makes it
 // current; false when there is no display, so the caller can skip.
@@ -29,8 +27,6 @@ void glSceneOrtho();
 void glScenePerspective(float distance);
 // Clears, then draws one frame through mdlDrawScene.
 void glSceneDraw(Renderer *renderer);
-// The colour at pixel (x, y), y counted from the bottom row.
-Rgb glScenePixel(int x, int y);
 // The pixel at a point of the orthographic view's x, y plane.
 Rgb glScenePixelAt(float x, float y);
 // Pixels of the whole frame that differ from the clear colour.
@@ -42,5 +38,3 @@ void applyApplicationOptions(Renderer *renderer);
 // orthographic view, and the renderer initialised (its banner swallowed)
 // with the application's options. False without a display.
 bool glSceneStart(Renderer *renderer);
-
-std::string describe(Rgb c);

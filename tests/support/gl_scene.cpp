@@ -1,13 +1,14 @@
-#include "gl_scene.h"
+#include "tests/support/gl_scene.h"
 
-// Before the X headers, whose macros (None, Bool) collide with its names.
-#include <gtest/gtest.h>
+#include "toolkit/view.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 // The context lives until the process ends: tearing Mesa down before the
 // leak check runs would hide its own blocks behind unloaded modules.
@@ -69,23 +70,10 @@ void glSceneDefaultState() {
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_DEPTH_TEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const float ambient[] = {0.25f, 0.25f, 0.25f, 1.0f}, diffuse[] = {1, 1, 1, 1};
-    const float specular[] = {0, 0, 0, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-    glEnable(GL_LIGHTING);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    const float light0Ambient[] = {0.1f, 0.1f, 0.1f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, light0Ambient);
+    // The toolkit gives its light's direction under the identity modelview.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const float light1Position[] = {0, 0, 1, 0};
-    glLightfv(GL_LIGHT1, GL_POSITION, light1Position);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-    glDepthFunc(GL_LEQUAL);
+    nivoSetupLighting();
     glClearColor(0, 0, 0, 0);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -125,18 +113,12 @@ void glSceneDraw(Renderer *renderer) {
     glFinish();
 }
 
-Rgb glScenePixel(int x, int y) {
-    unsigned char p[3] = {0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
 Rgb glScenePixelAt(float x, float y) {
     int px = (int)((x + 1.0f) * 0.5f * GL_SCENE_SIZE);
     int py = (int)((y + 1.0f) * 0.5f * GL_SCENE_SIZE);
     if (px >= GL_SCENE_SIZE) px = GL_SCENE_SIZE - 1;
     if (py >= GL_SCENE_SIZE) py = GL_SCENE_SIZE - 1;
-    return glScenePixel(px, py);
+    return readPixel(px, py);
 }
 
 int glSceneLitPixels() {
@@ -170,19 +152,29 @@ void applyApplicationOptions(Renderer *r) {
     mdlSetImmediateMode(r, 0);
 }
 
+// mdlInit with standard output sent to /dev/null for the while: its banner
+// is no part of what the callers look at.
+static void initQuietly(Renderer *renderer) {
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0 && quiet != STDOUT_FILENO) {
+        dup2(quiet, STDOUT_FILENO);
+        close(quiet);
+    }
+    mdlInit(renderer);
+    fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+}
+
 bool glSceneStart(Renderer *renderer) {
     if (!glSceneOpen()) return false;
     glSceneDefaultState();
     glSceneOrtho();
-    ::testing::internal::CaptureStdout();
-    mdlInit(renderer);
-    ::testing::internal::GetCapturedStdout();
+    initQuietly(renderer);
     applyApplicationOptions(renderer);
     return true;
-}
-
-std::string describe(Rgb c) {
-    char text[64];
-    snprintf(text, sizeof(text), "(%d, %d, %d)", c.r, c.g, c.b);
-    return text;
 }
