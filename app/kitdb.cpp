@@ -82,6 +82,10 @@ typedef struct KitIndex {
     // so there is no cycle. A tree indexed as it stands climbs step by step.
     int climbForest;
     long long climbWork; // since appStartDatabase: see appKitIndexClimbWork
+    // The node that appParentKey finds, or 0 while it is to be looked up
+    // (node 0 has no key): the next record of a file goes under the same
+    // one as the last but where the key or the index changed.
+    int parentNode;
 } KitIndex;
 
 static KitIndex kit;
@@ -336,6 +340,7 @@ static int kitAddNode(KitRecord *record, int parent, unsigned hash) {
         *s = KitKeySlot{hash, n};
         if (kit.climbForest) vertex = kitNewVertex();
     } else if (kitWalksBefore(n, s->node)) {
+        kit.parentNode = 0; // the key may be appParentKey, which finds the new record now
         if (kit.climbForest) {
             vertex = kit.nodes[s->node].vertex;
             kit.nodes[s->node].vertex = 0;
@@ -494,16 +499,24 @@ static void kitPlaceRecord(App *a, KitRecord *r, unsigned hash) {
         kitIndexTree(r); // hashes the key itself
     } else {
         if (kit.root != a->root) kitIndexTree(a->root);
-        int p = kitFindNode(appParentKey);
+        int p = kit.parentNode ? kit.parentNode : kitFindNode(appParentKey);
+        if (p > 0) kit.parentNode = p;
         if (p >= 0) kitAddNode(r, p, hash);
         // A record that declares records of its own is the parent of the
-        // next line whatever the climb would find, so it need not climb.
+        // next line whatever the climb would find, so it need not climb. A
+        // climb ends at a record that its own key finds.
         if (p >= 0 && r->declaredCount < 1 && kitNodeFull(&kit.nodes[p])) {
             int up = kitClimb(p);
-            if (up >= 0) nivoStrCopyN(kit.nodes[up].record->key, appParentKey, sizeof appParentKey);
+            if (up >= 0) {
+                nivoStrCopyN(kit.nodes[up].record->key, appParentKey, sizeof appParentKey);
+                kit.parentNode = up;
+            }
         }
     }
-    if (r->declaredCount >= 1) nivoStrCopyN(r->key, appParentKey, sizeof appParentKey);
+    if (r->declaredCount >= 1) {
+        nivoStrCopyN(r->key, appParentKey, sizeof appParentKey);
+        kit.parentNode = 0;
+    }
 }
 
 void appDatabaseLine(void *user) {
