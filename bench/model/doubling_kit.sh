@@ -30,8 +30,9 @@ echo "Kit with $levels doubling levels in $dest ($(cat "$parts"/d*.mod "$parts/l
 
 [ "${3:-}" = "--run" ] || exit 0
 log="$(mktemp)"
+headless="$PWD/scripts/headless"
 cd "$dest"
-TESSARY_EXIT_AFTER_LOAD=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
-    xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/time -v "$program" >"$log" 2>&1 || true
+TESSARY_EXIT_AFTER_LOAD=1 "$headless" --screen 1280x1024 /usr/bin/time -v "$program" >"$log" 2>&1 ||
+    true
 grep -E "Elapsed \(wall|Maximum resident|Exit status" "$log" | sed 's/^[[:space:]]*//'
 rm -f "$log"
