@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"spaces", "abc  \n", {"abc  "}}, LineCase{"onlycrlf", "\r\n", {""}},
                       LineCase{"nofinalfeed", "one\ntwo", {"one", "two"}},
                       LineCase{"highbytes", "caf\xe9\n", {"caf\xe9"}},
+                      // The class ends below 32: 31 goes, 127 stays, a space stops it.
+                      LineCase{"unitseparator", "abc\x1f\n", {"abc"}},
+                      LineCase{"delete", "abc\x7f\n", {"abc\x7f"}},
+                      LineCase{"controlsafterspace", "abc \x01\x1f\r\n", {"abc "}},
                       LineCase{"long",
                                std::string(2000, 'q') + "\n",
                                {std::string(1023, 'q'), std::string(977, 'q')}}),
