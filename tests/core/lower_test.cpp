@@ -25,13 +25,14 @@ TEST_P(Lower, LowersTheLettersAToZAndNothingElse) {
     EXPECT_STREQ(nivoStrLower(&text[0]), GetParam().lowered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Lower,
-    ::testing::Values(
-        LowerCase{"capitals", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
-        LowerCase{"neighbours", "@A Z[ `a z{", "@a z[ `a z{"},
-        LowerCase{"fileName", "L_WING-2.MOD", "l_wing-2.mod"}),
-    [](const ::testing::TestParamInfo<LowerCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Lower,
+                         ::testing::Values(LowerCase{"capitals", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                                     "abcdefghijklmnopqrstuvwxyz"},
+                                           LowerCase{"neighbours", "@A Z[ `a z{", "@a z[ `a z{"},
+                                           LowerCase{"fileName", "L_WING-2.MOD", "l_wing-2.mod"}),
+                         [](const ::testing::TestParamInfo<LowerCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 // Every byte value on its own: the 26 capitals become their small letters,
 // each other byte stays what it was.
