@@ -131,8 +131,8 @@ const char *const kRootBar = "kit wing big tenth half";
 const char *const kWingScene = "l_lwing l_rwing";
 const char *const kWingBar = "kit wing lwing rwing";
 const char *const kPlayBar = "toplevel 0";
-const char *const kOptionsBar =
-    "toplevel wireframe textures transparency lighting reflect mirror normals points triangles lines";
+const char *const kOptionsBar = "toplevel wireframe textures transparency lighting reflect mirror "
+                                "normals points triangles lines";
 
 // clang-format off
 const Sequence kSequences[] = {

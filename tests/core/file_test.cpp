@@ -65,6 +65,25 @@ TEST_F(FileTest, OpenRefusesNullAndOverlongPaths) {
     EXPECT_EQ(fileOpen(dir.at("missing").c_str(), "rb"), -1);
 }
 
+// One file named by a path of 1,023 characters, the longest that opens,
+// and by the same path with one separator doubled, 1,024 characters.
+TEST_F(FileTest, APathOf1023CharactersOpensOneOf1024DoesNot) {
+    std::string folder = dir.path;
+    while (folder.size() < 1023 - 250) folder += "/" + std::string(200, 'd');
+    makeDirs(folder);
+    std::string path = folder + "/" + std::string(1023 - folder.size() - 1, 'f');
+    ASSERT_EQ(path.size(), 1023u);
+    writeText(path, "x");
+    int h = fileOpen(path.c_str(), "rb");
+    EXPECT_GE(h, 0);
+    if (h >= 0) fileClose(h);
+    std::string doubled = dir.path + "/" + path.substr(dir.path.size());
+    ASSERT_EQ(doubled.size(), 1024u);
+    h = fileOpen(doubled.c_str(), "rb");
+    EXPECT_EQ(h, -1);
+    if (h >= 0) fileClose(h);
+}
+
 TEST_F(FileTest, BackslashesBecomeSeparatorsOnlyInTheCopy) {
     makeDirs(dir.at("sub"));
     writeText(dir.at("sub/file.txt"), "hello");
