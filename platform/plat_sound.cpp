@@ -1,6 +1,7 @@
 #include "platform/plat_sound.h"
 
 #include "platform/plat_fs.h"
+#include "platform/plat_time.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -20,6 +21,7 @@ static int soundState = SOUND_UNTRIED;
 static DecodedSound soundCache[SOUND_CACHE_SIZE];
 static int soundCacheCount;
 static Mix_Chunk *soundTransient; // a sound not in the cache, freed when replaced
+static PlatSoundStart soundLastStart;
 
 static int soundOpen(void) {
     if (soundState == SOUND_UNTRIED) {
@@ -46,8 +48,11 @@ static void dropTransient(void) {
     soundTransient = nullptr;
 }
 
-static int playChunk(Mix_Chunk *chunk) {
-    return chunk && Mix_PlayChannel(0, chunk, 0) == 0;
+// image: the file image the chunk was decoded from, null for a named file.
+static int playChunk(Mix_Chunk *chunk, const void *image) {
+    if (!chunk || Mix_PlayChannel(0, chunk, 0) != 0) return 0;
+    soundLastStart = PlatSoundStart{image, platMilliseconds()};
+    return 1;
 }
 
 int platSoundPlayMemory(const void *image, int size) {
@@ -66,7 +71,7 @@ int platSoundPlayMemory(const void *image, int size) {
             soundTransient = chunk;
         }
     }
-    return playChunk(chunk);
+    return playChunk(chunk, image);
 }
 
 int platSoundPlayFile(const char *path) {
@@ -83,7 +88,7 @@ int platSoundPlayFile(const char *path) {
         return 0;
     }
     soundTransient = Mix_LoadWAV_RW(rw, 1);
-    return playChunk(soundTransient);
+    return playChunk(soundTransient, nullptr);
 }
 
 void platSoundStop(void) {
@@ -107,4 +112,8 @@ void platSoundShutdown(void) {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     soundState = SOUND_UNTRIED;
+}
+
+PlatSoundStart platSoundLastStart(void) {
+    return soundLastStart;
 }

@@ -4,7 +4,7 @@
 // (otherwise the request is dropped); a sound named by a file replaces what
 // plays. A machine without a sound device runs on: the first call finds no
 // device and every call after it does nothing.
-// Needs: SDL2 and SDL2_mixer, plat_fs.
+// Needs: SDL2 and SDL2_mixer, plat_fs, plat_time.
 #pragma once
 
 // Plays a whole .wav file image (the bytes stay the caller's and must live as
@@ -21,3 +21,13 @@ int platSoundIsPlaying(void);
 int platSoundAvailable(void);
 // Closes the device and releases every decoded sound.
 void platSoundShutdown(void);
+
+// For tests: the player's record of the sound it started last: the file
+// image it was given (null for a sound played by name) and the clock's
+// reading (platMilliseconds) when it started; all 0 before the first sound.
+// Whether that sound still plays is platSoundIsPlaying.
+typedef struct PlatSoundStart {
+    const void *image;
+    unsigned int startedAt;
+} PlatSoundStart;
+PlatSoundStart platSoundLastStart(void);

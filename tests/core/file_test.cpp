@@ -65,6 +65,25 @@ TEST_F(FileTest, OpenRefusesNullAndOverlongPaths) {
     EXPECT_EQ(fileOpen(dir.at("missing").c_str(), "rb"), -1);
 }
 
+// One file named by a path of 1,023 characters, the longest that opens,
+// and by the same path with one separator doubled, 1,024 characters.
+TEST_F(FileTest, APathOf1023CharactersOpensOneOf1024DoesNot) {
+    std::string folder = dir.path;
+    while (folder.size() < 1023 - 250) folder += "/" + std::string(200, 'd');
+    makeDirs(folder);
+    std::string path = folder + "/" + std::string(1023 - folder.size() - 1, 'f');
+    ASSERT_EQ(path.size(), 1023u);
+    writeText(path, "x");
+    int h = fileOpen(path.c_str(), "rb");
+    EXPECT_GE(h, 0);
+    if (h >= 0) fileClose(h);
+    std::string doubled = dir.path + "/" + path.substr(dir.path.size());
+    ASSERT_EQ(doubled.size(), 1024u);
+    h = fileOpen(doubled.c_str(), "rb");
+    EXPECT_EQ(h, -1);
+    if (h >= 0) fileClose(h);
+}
+
 TEST_F(FileTest, BackslashesBecomeSeparatorsOnlyInTheCopy) {
     makeDirs(dir.at("sub"));
     writeText(dir.at("sub/file.txt"), "hello");
@@ -110,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"spaces", "abc  \n", {"abc  "}}, LineCase{"onlycrlf", "\r\n", {""}},
                       LineCase{"nofinalfeed", "one\ntwo", {"one", "two"}},
                       LineCase{"highbytes", "caf\xe9\n", {"caf\xe9"}},
+                      // The class ends below 32: 31 goes, 127 stays, a space stops it.
+                      LineCase{"unitseparator", "abc\x1f\n", {"abc"}},
+                      LineCase{"delete", "abc\x7f\n", {"abc\x7f"}},
+                      LineCase{"controlsafterspace", "abc \x01\x1f\r\n", {"abc "}},
                       LineCase{"long",
                                std::string(2000, 'q') + "\n",
                                {std::string(1023, 'q'), std::string(977, 'q')}}),

@@ -27,6 +27,7 @@ TEST_F(Sound, MemorySoundIsDroppedWhileAnotherPlays) {
     EXPECT_EQ(platSoundPlayMemory(a.data(), (int)a.size()), 1);
     EXPECT_EQ(platSoundIsPlaying(), 1);
     EXPECT_EQ(platSoundPlayMemory(b.data(), (int)b.size()), 0);
+    EXPECT_EQ(platSoundLastStart().image, a.data()) << "the dropped sound did not start";
     platSoundStop();
     EXPECT_EQ(platSoundIsPlaying(), 0);
     EXPECT_EQ(platSoundPlayMemory(b.data(), (int)b.size()), 1);
@@ -39,6 +40,7 @@ TEST_F(Sound, FileSoundReplacesWhatPlays) {
     ASSERT_EQ(platSoundPlayMemory(a.data(), (int)a.size()), 1);
     EXPECT_EQ(platSoundPlayFile(dir.at("done.wav").c_str()), 1);
     EXPECT_EQ(platSoundIsPlaying(), 1);
+    EXPECT_EQ(platSoundLastStart().image, nullptr) << "a sound by name has no image";
     EXPECT_EQ(platSoundPlayFile(dir.at("missing.wav").c_str()), 0);
     EXPECT_EQ(platSoundIsPlaying(), 0) << "a missing file still stops what played";
 }
