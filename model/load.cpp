@@ -19,6 +19,8 @@
 static const char *const mdlLoopText = "Child in child endless loop";
 static const char *const mdlTooManyText = "Too many models in one load, child left out: %s";
 static const char *const mdlTooLargeText = "Child files too large for one load, child left out: %s";
+static const char *const mdlSceneFullText = "Too many models in the scene, child left out: %s";
+static const char *const mdlSceneLargeText = "Scene too large, child left out: %s";
 
 // Models built so far by the current load, failed ones too, and the bytes of
 // the child files it has read.
@@ -124,19 +126,36 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
         mdlSetFormatted(mdlTooManyText, link->name, nullptr);
         return 0;
     }
+    if (mdlLiveModels >= MDL_SCENE_MODELS_MAX) {
+        mdlSetFormatted(mdlSceneFullText, link->name, nullptr);
+        return 0;
+    }
     long long size = id.size;
     if (size > MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes) {
         mdlSetFormatted(mdlTooLargeText, link->name, nullptr);
         return 0;
     }
+    if (size > MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes) {
+        mdlSetFormatted(mdlSceneLargeText, link->name, nullptr);
+        return 0;
+    }
     mdlLoadChildBytes += size;
+    // Counted from here, so that the child's own children see it; the child
+    // model takes the count over, or a failed load gives it back.
+    mdlLiveChildBytes += size;
     // The child's own load leaves this model's tables alone, so link stays put.
     link->model = mdlLoadCheckedFile(path, &id, model, nullptr);
-    return link->model != nullptr;
+    if (!link->model) {
+        mdlLiveChildBytes -= size;
+        return 0;
+    }
+    link->model->childBytes = size;
+    return 1;
 }
 
 void mdlResolveChildren(Model *model) {
     if (!model) return;
+    mdlTreeChanged(model);
     // One pass: a dropped link is removed in place and the others keep their
     // slots, so starting again from the first link would only repeat the
     // checks already passed.

@@ -72,6 +72,7 @@ static void mdlInitParseState(Model *model, ParseState *state) {
 
 int mdlParseFile(Model *model, const char *path) {
     if (!model || !path) return 0;
+    mdlTreeChanged(model); // the parse writes the model's records as it goes
     ParseState state;
     mdlInitParseState(model, &state);
     int ok = tokParseFile(path, "#", 1, mdlParseLine, &state) != 0;
