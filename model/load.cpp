@@ -63,18 +63,32 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
 }
 
 // Loads a file that has passed its check (fileIdentity gave id): the path is
-// looked at once before the parse opens it.
+// looked at once before the parse opens it. A child's file (maxBytes, the
+// room the bounds leave it, above 0; 0 for the top) counts its bytes as its
+// parse reads them, so a file that grows after its size was taken stops at
+// the bound all the same; *bytesRead gets what the parse read, more than
+// maxBytes when the file held more. They count before the child's own
+// children are loaded, which see them.
 static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *parent,
-                                 const char *folder) {
+                                 const char *folder, long long maxBytes, long long *bytesRead) {
+    long long read = 0;
+    if (bytesRead) *bytesRead = 0;
     Model *model = mdlCreateModel(path, parent, folder);
     if (!model) {
         mdlSetFormatted("path too long: %s", path, nullptr);
         return nullptr;
     }
     mdlLoadModels++;
-    if (!mdlParseFile(model, path)) {
+    int parsed = mdlParseFileWithin(model, path, maxBytes, &read);
+    if (bytesRead) *bytesRead = read;
+    if (!parsed) {
         mdlFreeModel(model);
         return nullptr;
+    }
+    if (maxBytes > 0) {
+        model->childBytes = read;
+        mdlLoadChildBytes += read;
+        mdlLiveChildBytes += read;
     }
     int pushed = mdlLoadDepth < MDL_LOAD_DEPTH_MAX;
     if (pushed) mdlLoadChain[mdlLoadDepth++] = *id;
@@ -91,7 +105,7 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
         mdlSetFormatted("could not find: %s", path ? path : "", nullptr);
         return nullptr;
     }
-    return mdlLoadCheckedFile(path, &id, parent, folder);
+    return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
 }
 
 // Letter case aside (A to Z), as model names are stored lower-cased.
@@ -130,27 +144,21 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
         mdlSetFormatted(mdlSceneFullText, link->name, nullptr);
         return 0;
     }
-    long long size = id.size;
-    if (size > MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes) {
-        mdlSetFormatted(mdlTooLargeText, link->name, nullptr);
+    // The room the two bounds on bytes leave; the tighter one names the message.
+    long long loadRoom = MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes;
+    long long sceneRoom = MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes;
+    long long room = loadRoom <= sceneRoom ? loadRoom : sceneRoom;
+    const char *tooLarge = loadRoom <= sceneRoom ? mdlTooLargeText : mdlSceneLargeText;
+    if (id.size > room) {
+        mdlSetFormatted(tooLarge, link->name, nullptr);
         return 0;
     }
-    if (size > MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes) {
-        mdlSetFormatted(mdlSceneLargeText, link->name, nullptr);
-        return 0;
-    }
-    mdlLoadChildBytes += size;
-    // Counted from here, so that the child's own children see it; the child
-    // model takes the count over, or a failed load gives it back.
-    mdlLiveChildBytes += size;
+    // An empty file in a full scene: room 0 would read without a bound.
+    long long read = 0;
     // The child's own load leaves this model's tables alone, so link stays put.
-    link->model = mdlLoadCheckedFile(path, &id, model, nullptr);
-    if (!link->model) {
-        mdlLiveChildBytes -= size;
-        return 0;
-    }
-    link->model->childBytes = size;
-    return 1;
+    link->model = mdlLoadCheckedFile(path, &id, model, nullptr, room > 0 ? room : 1, &read);
+    if (read > room) mdlSetFormatted(tooLarge, link->name, nullptr); // it grew past the room
+    return link->model != nullptr;
 }
 
 void mdlResolveChildren(Model *model) {

@@ -6,9 +6,13 @@
 // so the tests take no room on the disk.
 #include "tests/model/model_fixture.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -154,6 +158,35 @@ TEST_F(SceneBound, PicturesCountAgainstTheSceneBytes) {
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(nivoTableCount(&parent->children), 0);
     EXPECT_EQ(lastError(), kSceneLarge + "fat");
+}
+
+// A child file that passes the check on its size and then grows while its
+// parse reads it: its bytes count as they are read, and the parse stops at
+// the bound instead of reading all that the file has become.
+TEST_F(SceneBound, AChildFileThatGrowsWhileItLoadsStopsAtTheBound) {
+    const long long start = MDL_LOAD_CHILD_BYTES_MAX / 4 * 3, grown = 4 * MDL_LOAD_CHILD_BYTES_MAX;
+    file("fat.mod", kCube);
+    ASSERT_EQ(truncate(at("fat.mod").c_str(), (off_t)start), 0);
+    file("top.mod", kCube + childLine("fat"));
+    // The file grows at the parse's first read: the check before it reads nothing.
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, at("fat.mod").c_str(), IN_ACCESS), 0);
+    std::string fat = at("fat.mod");
+    std::thread grower([watch, fat, grown] {
+        char event[sizeof(struct inotify_event) + 256];
+        if (read(watch, event, sizeof event) > 0) (void)truncate(fat.c_str(), (off_t)grown);
+    });
+    Model *m = load("top.mod");
+    grower.join();
+    close(watch);
+    ASSERT_NE(m, nullptr) << lastError();
+    struct stat st;
+    ASSERT_EQ(stat(at("fat.mod").c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, grown) << "the file did not grow during the load";
+    EXPECT_EQ(nivoTableCount(&m->children), 0);
+    EXPECT_EQ(lastError(), "Child files too large for one load, child left out: fat");
+    EXPECT_EQ(mdlLiveChildBytes + mdlLivePictureBytes, bytesAtStart);
 }
 
 } // namespace
