@@ -4,6 +4,7 @@
 // map. Each ends by itself once its first scene is loaded
 // (TESSARY_EXIT_AFTER_LOAD), with its peak memory within a bound; a run that
 // passes the bound, or does not end, is killed and fails.
+#include "tests/e2e/unattended.h"
 #include "tests/support/testfs.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -50,8 +49,8 @@ void writePicture(const std::string &path, int size) {
 
 struct Multiplied {
     const char *name;
-    int parts;       // parts of the root, all of one key
-    int levels;      // the loose model doubles at each
+    int parts;        // parts of the root, all of one key
+    int levels;       // the loose model doubles at each
     const char *leaf; // what the last level's layer shows: "", "keyed" or "cube"
     long long maxMegabytes;
     int seconds; // a bound against a hang, not a measure
@@ -66,8 +65,8 @@ void writeKit(const std::string &root, const Multiplied &c) {
     fs::copy(TESSARY_KIT_DIR, root, fs::copy_options::recursive);
     std::string kit = root + "/falvane/";
     fs::remove(kit + "saved_state.dat");
-    std::string database = "{ {Many} falvane  0 0 0  1 1 1  0 0 0  1 1 1  " +
-                           std::to_string(c.parts) + " }\n";
+    std::string database =
+        "{ {Many} falvane  0 0 0  1 1 1  0 0 0  1 1 1  " + std::to_string(c.parts) + " }\n";
     for (int i = 0; i < c.parts; i++)
         database += "  { {Part} many  0 0 0  1 1 1  0 0 0  1 1 1  0 }\n";
     writeText(kit + "database.tcl", database);
@@ -108,13 +107,7 @@ TEST_P(MultipliedKit, LoadsWithinItsMemoryAndEndsByItself) {
     std::string root = dir.at("kit");
     writeKit(root, c);
 
-    std::vector<std::string> env;
-    for (char **e = environ; *e; e++) env.push_back(*e);
-    env.push_back("TESSARY_EXIT_AFTER_LOAD=1");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<char *> envp;
-    for (std::string &e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
+    UnattendedEnvironment env;
     std::string console = dir.at("console.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -125,7 +118,7 @@ TEST_P(MultipliedKit, LoadsWithinItsMemoryAndEndsByItself) {
     std::string program = TESSARY_PROGRAM;
     char *argv[] = {&program[0], nullptr};
     pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.envp()), 0);
     posix_spawn_file_actions_destroy(&actions);
 
     const long long limit = c.maxMegabytes * 1024 * kSlower;
