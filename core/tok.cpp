@@ -186,6 +186,12 @@ static void tokRefill(TokenReader *r) {
     r->blockPos = 0;
     r->blockUsed = kept;
     int got = fileReadBlock(r->fileHandle, r->block + kept, (int)sizeof r->block - kept);
+    if (got > 0) r->bytesRead += got;
+    if (r->byteLimit && r->bytesRead > r->byteLimit) {
+        // Counted as read: a file that grows after its size was taken stops here.
+        r->overLimit = 1;
+        got = 0;
+    }
     if (got <= 0)
         r->atEnd = 1;
     else
@@ -241,6 +247,13 @@ static int tokNextLine(TokenReader *r) {
 
 int tokParseFile(const char *path, const char *commentChars, int commentCount,
                  TokenLineHandler handler, void *user) {
+    return tokParseFileWithin(path, commentChars, commentCount, handler, user, 0, nullptr);
+}
+
+int tokParseFileWithin(const char *path, const char *commentChars, int commentCount,
+                       TokenLineHandler handler, void *user, long long maxBytes,
+                       long long *bytesRead) {
+    if (bytesRead) *bytesRead = 0;
     if (!path || !handler || (!commentChars && commentCount >= 1)) return 0;
     TokenReader *r = (TokenReader *)nivoMalloc(sizeof(TokenReader));
     int h = fileOpen(path, "rb");
@@ -259,12 +272,17 @@ int tokParseFile(const char *path, const char *commentChars, int commentCount,
     r->commentChars = commentChars;
     r->commentCount = commentCount < 0 ? 0 : commentCount;
     r->blockUsed = r->blockPos = r->blockNul = r->atEnd = 0;
+    r->bytesRead = 0;
+    r->byteLimit = maxBytes > 0 ? maxBytes : 0;
+    r->overLimit = 0;
     tokCurrent = r;
-    while (!r->aborted && tokNextLine(r)) {
+    // No line after the bound is handed on: what was read of it is cut short.
+    while (!r->aborted && tokNextLine(r) && !r->overLimit) {
         handler(user);
         tokCurrent = r;
     }
-    int ok = !r->aborted;
+    int ok = !r->aborted && !r->overLimit;
+    if (bytesRead) *bytesRead = r->bytesRead;
     fileClose(h);
     free(r);
     // An inner parse leaves nothing current until its handler returns.

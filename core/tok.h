@@ -35,8 +35,10 @@ typedef struct TokenReader {
     // end without a line feed).
     char block[TOK_BLOCK_SIZE];
     int blockUsed, blockPos;
-    int blockNul; // the first NUL from blockPos on; blockUsed when none
-    int atEnd;    // the file has given its last byte
+    int blockNul;                   // the first NUL from blockPos on; blockUsed when none
+    int atEnd;                      // the file has given its last byte
+    long long bytesRead, byteLimit; // byteLimit 0: the whole file, however long
+    int overLimit;                  // the file had more than byteLimit bytes
 } TokenReader;
 
 typedef void (*TokenLineHandler)(void *user);
@@ -44,6 +46,13 @@ typedef void (*TokenLineHandler)(void *user);
 // 1 when the file was read to its end without an abort.
 int tokParseFile(const char *path, const char *commentChars, int commentCount,
                  TokenLineHandler handler, void *user);
+// The same, reading at most maxBytes bytes of the file (0: no bound): a file
+// that holds more, even one that grows while it is read, is not read to its
+// end and the parse fails. *bytesRead (when not null) receives the bytes
+// read, more than maxBytes for such a file.
+int tokParseFileWithin(const char *path, const char *commentChars, int commentCount,
+                       TokenLineHandler handler, void *user, long long maxBytes,
+                       long long *bytesRead);
 int tokCount(void);
 int tokIs(const char *text, int i);
 int tokIsString(int i);

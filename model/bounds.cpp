@@ -16,6 +16,7 @@ void mdlWidenBox(float *lo, float *hi, const float *p) {
 
 void mdlSetBounds(Model *model, float x, float y, float z) {
     if (!model) return;
+    mdlTreeChanged(model);
     model->boundsMin[0] = model->boundsMax[0] = x;
     model->boundsMin[1] = model->boundsMax[1] = y;
     model->boundsMin[2] = model->boundsMax[2] = z;
@@ -23,6 +24,7 @@ void mdlSetBounds(Model *model, float x, float y, float z) {
 
 void mdlExtendBounds(Model *model, float x, float y, float z) {
     if (!model) return;
+    mdlTreeChanged(model);
     const float p[3] = {x, y, z};
     mdlWidenBox(model->boundsMin, model->boundsMax, p);
 }
@@ -44,6 +46,7 @@ static int mdlWidenMirrored(Model *model, int axis, int count, const int *points
 
 int mdlExtendBoundsMirrored(Model *model) {
     if (!model) return 0;
+    mdlTreeChanged(model);
     float lo[3], hi[3];
     memcpy(lo, model->boundsMin, sizeof lo);
     memcpy(hi, model->boundsMax, sizeof hi);
@@ -61,16 +64,72 @@ int mdlExtendBoundsMirrored(Model *model) {
     return 1;
 }
 
+// ---- kept results ------------------------------------------------------------
+
+enum { MDL_KEPT_RECOMPUTED = 1, MDL_KEPT_UNPLACED = 2, MDL_KEPT_PLACED = 4 };
+
+long long mdlBoundsWork;
+
+void mdlTreeChangedFrom(Model *model) {
+    // A model that is not fresh has no fresh model above it: the walk ends there.
+    for (Model *m = model; m && m->kept.fresh; m = m->parent) {
+        m->kept.fresh = 0;
+        m->kept.what = 0;
+    }
+}
+
+static void mdlOwnBox(const Model *model, float *own) {
+    memcpy(own, model->boundsMin, sizeof model->boundsMin);
+    memcpy(own + 3, model->boundsMax, sizeof model->boundsMax);
+}
+
+// Makes the tree fresh once a walk has gone over all of it. Its fresh
+// subtrees keep what they hold: nothing in them changed.
+static void mdlMarkFresh(Model *model) {
+    if (model->kept.fresh) return;
+    model->kept.fresh = 1;
+    model->kept.what = 0;
+    MDL_FOR_EACH(ChildLink, link, &model->children) {
+        if (link->model) mdlMarkFresh(link->model);
+    }
+}
+
+// What the model keeps that still holds, as MDL_KEPT_* bits.
+static int mdlKeptNow(Model *model) {
+    MdlKeptBounds *k = &model->kept;
+    if (!k->fresh || !k->what) return 0;
+    float own[6];
+    mdlOwnBox(model, own);
+    if (memcmp(own, k->own, sizeof own) != 0) k->what = 0;
+    return k->what;
+}
+
+// Keeps a result that a walk over the whole tree gave (what: its bit).
+static void mdlKeep(Model *model, int what) {
+    MdlKeptBounds *k = &model->kept;
+    if (!k->fresh) mdlMarkFresh(model);
+    if (!k->what) mdlOwnBox(model, k->own);
+    k->what |= what;
+}
+
+// ---- recomputing --------------------------------------------------------------
+
+static MdlBox mdlWalkTreeBounds(Model *model, const float *matrix);
+
 int mdlRecomputeBounds(Model *model) {
     if (!model) return 0;
+    if (mdlKeptNow(model) & MDL_KEPT_RECOMPUTED) return 1; // the box is that result
     mdlSetBounds(model, 0.0f, 0.0f, 0.0f);
     Point *first = (Point *)mdlFirstSlot(&model->points);
     if (first) mdlSetBounds(model, first->x, first->y, first->z);
     MDL_FOR_EACH(Point, p, &model->points) mdlExtendBounds(model, p->x, p->y, p->z);
+    mdlBoundsWork += nivoTableCount(&model->points);
     mdlExtendBoundsMirrored(model);
-    MdlBox box = mdlGetTreeBounds(model, nullptr);
+    MdlBox box = mdlWalkTreeBounds(model, nullptr);
     memcpy(model->boundsMin, box.min, sizeof box.min);
     memcpy(model->boundsMax, box.max, sizeof box.max);
+    model->kept.recomputed = box;
+    mdlKeep(model, MDL_KEPT_RECOMPUTED);
     return 1;
 }
 
@@ -146,9 +205,10 @@ void mdlLinkMatrix(const ChildLink *link, float *m) {
     nivoMatrixScale(m, link->scale[0], link->scale[1], link->scale[2]);
 }
 
-MdlBox mdlGetTreeBounds(Model *model, const float *matrix) {
+static MdlBox mdlWalkTreeBounds(Model *model, const float *matrix) {
     MdlBox box = {{0, 0, 0}, {0, 0, 0}};
     if (!model) return box;
+    mdlBoundsWork++;
     Matrix m;
     nivoMatrixCopy(matrix ? matrix : nivoIdentity, m);
     nivoMatrixTransformPoint(m, model->boundsMin, box.min);
@@ -160,7 +220,7 @@ MdlBox mdlGetTreeBounds(Model *model, const float *matrix) {
         Matrix c;
         nivoMatrixCopy(m, c);
         mdlLinkMatrix(link, c);
-        MdlBox child = mdlGetTreeBounds(link->model, c);
+        MdlBox child = mdlWalkTreeBounds(link->model, c);
         if (set) {
             mdlWidenBox(box.min, box.max, child.min);
             mdlWidenBox(box.min, box.max, child.max);
@@ -168,6 +228,27 @@ MdlBox mdlGetTreeBounds(Model *model, const float *matrix) {
             box = child;
             set = 1;
         }
+    }
+    return box;
+}
+
+MdlBox mdlGetTreeBounds(Model *model, const float *matrix) {
+    if (!model) return mdlWalkTreeBounds(model, matrix);
+    // The same bits as identity give the same box as no matrix.
+    int unplaced = !matrix || memcmp(matrix, nivoIdentity, sizeof(Matrix)) == 0;
+    MdlKeptBounds *k = &model->kept;
+    int kept = mdlKeptNow(model);
+    if (unplaced && (kept & MDL_KEPT_UNPLACED)) return k->unplaced;
+    if (!unplaced && (kept & MDL_KEPT_PLACED) && memcmp(matrix, k->matrix, sizeof k->matrix) == 0)
+        return k->placed;
+    MdlBox box = mdlWalkTreeBounds(model, unplaced ? nullptr : matrix);
+    if (unplaced) {
+        k->unplaced = box;
+        mdlKeep(model, MDL_KEPT_UNPLACED);
+    } else {
+        memcpy(k->matrix, matrix, sizeof k->matrix);
+        k->placed = box;
+        mdlKeep(model, MDL_KEPT_PLACED);
     }
     return box;
 }

@@ -1,7 +1,7 @@
 // bounds: bounding boxes of models and layers, kept up to date while a file
 // loads and recomputed on request, and the box and size of a whole tree
-// under a placement. The totals that the renderer asks are model/counts.h,
-// the image files that paint mode offers model/image.h, the vector helpers
+// under a placement, kept until the tree changes. The totals that the renderer asks are
+// model/counts.h, the image files that paint mode offers model/image.h, the vector helpers
 // model/model.h.
 // Needs: model/model, core/matrix, core/table.
 #pragma once
@@ -34,3 +34,18 @@ void mdlLinkMatrix(const ChildLink *link, float *m);
 // corners of each box are transformed.
 MdlBox mdlGetTreeBounds(Model *model, const float *matrix);
 MdlVec3 mdlGetTreeSize(Model *model, const float *matrix);
+
+// A tree keeps what mdlRecomputeBounds and mdlGetTreeBounds gave it (the
+// latter under no matrix and under the last other one) until something in
+// it changes, so that asking for the boxes of every open model after each
+// load costs nothing for the models that did not change. Every operation of
+// the loader that changes a model's points, boxes, layers or links tells the
+// tree through mdlTreeChanged; a box written from outside is noticed by
+// comparing it with the box the results were kept for.
+void mdlTreeChangedFrom(Model *model);
+// Points and models that box computations have gone over since the start of
+// the process: what keeping the results saves shows here.
+extern long long mdlBoundsWork;
+static inline void mdlTreeChanged(Model *model) {
+    if (model && model->kept.fresh) mdlTreeChangedFrom(model);
+}

@@ -38,6 +38,7 @@ int mdlAddLayer(Model *model, const char *name, float r, float g, float b, int s
         mdlSetError("duplicate layer name not allowed");
         return 0;
     }
+    mdlTreeChanged(model);
     mdlSetError(nullptr);
     Layer *layer = (Layer *)nivoTableAdd(&model->layers, key);
     memset(layer, 0, sizeof *layer);
@@ -95,6 +96,7 @@ int mdlAddShader(Model *model, const char *layerName, const char *typeWord,
 
 int mdlStorePoint(Model *model, int number, float x, float y, float z) {
     if (!model || number < 1) return 0;
+    mdlTreeChanged(model);
     // A point stored again widens the box from its old position too.
     int count = nivoTableCount(&model->points);
     Point *p = (Point *)nivoTableAdd(&model->points, number);
@@ -261,6 +263,7 @@ static int mdlAddStripTo(Model *model, Layer *layer, int count, const int *point
                          Table Layer::*table) {
     MdlStripBoxes boxes;
     if (!mdlCheckStrip(model, layer, count, pointNumbers, code, &boxes)) return 0;
+    mdlTreeChanged(model);
     int id = mdlStripSerial++;
     S *s = (S *)nivoTableAdd(&(layer->*table), id);
     memset(s, 0, sizeof *s);
@@ -401,6 +404,7 @@ int mdlAddChildLink(Model *model, Model *childModel, const char *name, float x, 
                     float sx, float sy, float sz, const float *rotation, const char *jointName,
                     float weight) {
     if (!model || mdlPlacementRefused(name, sx, sy, sz)) return 0;
+    mdlTreeChanged(model);
     int id = mdlLinkSerial++;
     ChildLink *link = (ChildLink *)nivoTableAdd(&model->children, id);
     memset(link, 0, sizeof *link);

@@ -4,6 +4,7 @@
 #include "core/str.h"
 #include "core/tga.h"
 #include "model/bounds.h"
+#include "model/load.h"
 #include "model/slots.h"
 
 #include <ctype.h>
@@ -15,6 +16,9 @@
 Table mdlImageCache;
 int mdlImageSerial = 1;
 Table mdlPendingUvees;
+long long mdlLivePictureBytes;
+MdlTextureRelease mdlTextureRelease;
+void *mdlTextureReleaseContext;
 
 // Cache ids by path, so finding a cached file does not walk the cache: one
 // table for plain pictures, one for turned cube faces (a file's name tells
@@ -26,6 +30,20 @@ static int mdlImageCacheReady;
 
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
 
+// Colour-keyed and alpha-merged copies, one for all the slots that ask for
+// the same: by id, and the id by what it is made of ("k" and the id of the
+// pixels keyed with the three key bytes, "a" and the ids of the main and the
+// alpha pixels).
+typedef struct PictureCopy {
+    unsigned char *rgba; // owned, 4 bytes a pixel
+    long long bytes;
+    int refCount;
+    int id; // the copy's key, from mdlImageSerial
+    char madeOf[48];
+} PictureCopy;
+static Table mdlCopies;  // PictureCopy, integer key = id
+static Table mdlCopyIds; // int, name key = madeOf
+
 // ---- the cache ---------------------------------------------------------------
 
 static void mdlSetUpCache(void) {
@@ -33,7 +51,21 @@ static void mdlSetUpCache(void) {
     nivoTableInit(&mdlImageCache, sizeof(CachedImage), TABLE_INT_KEY);
     nivoTableInit(&mdlImagePaths, sizeof(int), TABLE_NAME_KEY);
     nivoTableInit(&mdlTurnedPaths, sizeof(int), TABLE_NAME_KEY);
+    nivoTableInit(&mdlCopies, sizeof(PictureCopy), TABLE_INT_KEY);
+    nivoTableInit(&mdlCopyIds, sizeof(int), TABLE_NAME_KEY);
     mdlImageCacheReady = 1;
+}
+
+// 1 when bytes more of pictures keep the scene inside its bound; else 0,
+// with the message naming the picture.
+static int mdlPictureFits(long long bytes, const char *path) {
+    if (bytes <= MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes) return 1;
+    // Formed as the loader's messages are, in 1,024 characters; the last
+    // message keeps fewer still.
+    char message[1024];
+    snprintf(message, sizeof message, "Scene too large, picture left out: %.980s", path);
+    mdlSetError(message);
+    return 0;
 }
 
 static int mdlPathIndexed(const char *path) {
@@ -61,7 +93,11 @@ CachedImage *mdlFindCachedImage(const char *path) {
     return entry ? entry : mdlFindEntry(path, 1);
 }
 
-// A new entry holding the pixels, with no reference yet.
+static size_t mdlPixelCount(int width, int height) {
+    return width > 0 && height > 0 ? (size_t)width * (size_t)height : 0;
+}
+
+// A new entry holding the pixels (3 bytes a pixel), with no reference yet.
 static CachedImage *mdlAddEntry(const char *path, int turned, int width, int height,
                                 unsigned char *rgb) {
     int id = mdlImageSerial++;
@@ -71,16 +107,20 @@ static CachedImage *mdlAddEntry(const char *path, int turned, int width, int hei
     entry->height = height;
     entry->rgb = rgb;
     entry->normalMap = nullptr;
+    entry->normalMapId = 0;
     entry->refCount = 0;
     entry->id = id;
     entry->turned = turned;
+    entry->bytes = (long long)mdlPixelCount(width, height) * 3;
+    mdlLivePictureBytes += entry->bytes;
     if (mdlPathIndexed(path)) *(int *)nivoTableAdd(mdlPathTable(turned), path) = id;
     return entry;
 }
 
-unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
-    if (width) *width = 0;
-    if (height) *height = 0;
+// The entry of the file's plain pixels with one more reference: read the
+// first time. Null, with the reader's message, when the file cannot be read
+// or its pixels would pass the scene's bound.
+static CachedImage *mdlAcquireEntry(const char *path) {
     if (!path) return nullptr;
     mdlSetUpCache();
     CachedImage *entry = mdlFindEntry(path, 0);
@@ -93,10 +133,23 @@ unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
             mdlSetError(message);
             return nullptr;
         }
+        if (!mdlPictureFits((long long)mdlPixelCount(tga->width, tga->height) * 3, path)) {
+            free(tga->pixels);
+            free(tga);
+            return nullptr;
+        }
         entry = mdlAddEntry(path, 0, tga->width, tga->height, tga->pixels);
         free(tga); // the record only: its pixels now belong to the entry
     }
     entry->refCount++;
+    return entry;
+}
+
+unsigned char *mdlAcquireImage(const char *path, int *width, int *height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    CachedImage *entry = mdlAcquireEntry(path);
+    if (!entry) return nullptr;
     if (width) *width = entry->width;
     if (height) *height = entry->height;
     return entry->rgb;
@@ -106,6 +159,7 @@ static int mdlReleaseEntry(CachedImage *entry) {
     if (!entry) return 0;
     if (--entry->refCount > 0) return 1;
     if (mdlPathIndexed(entry->path)) nivoTableRemove(mdlPathTable(entry->turned), entry->path);
+    mdlLivePictureBytes -= entry->bytes;
     free(entry->path);
     free(entry->rgb);
     free(entry->normalMap);
@@ -120,10 +174,6 @@ int mdlReleaseImage(const char *path) {
 }
 
 // ---- derived pixels ----------------------------------------------------------
-
-static size_t mdlPixelCount(int width, int height) {
-    return width > 0 && height > 0 ? (size_t)width * (size_t)height : 0;
-}
 
 // The key byte of a colour key component of 0..1, cut toward zero. A value
 // outside is clamped first (not a number counts as 0): turning it into a
@@ -165,12 +215,16 @@ unsigned char *mdlMergeAlpha(const ImageData *mainPicture, const ImageData *alph
     return out;
 }
 
-unsigned char *mdlMakeNormalMap(const char *path) {
+// The normal map of a cached file, made the first time; null when the file
+// is not cached or the map would pass the scene's bound.
+static CachedImage *mdlNormalMapEntry(const char *path) {
     CachedImage *entry = mdlFindEntry(path, 0);
     if (!entry) return nullptr;
-    if (entry->normalMap) return entry->normalMap;
+    if (entry->normalMap) return entry;
     int w = entry->width, h = entry->height;
-    unsigned char *out = (unsigned char *)nivoMalloc(mdlPixelCount(w, h) * 4 + 1);
+    long long bytes = (long long)mdlPixelCount(w, h) * 4;
+    if (!mdlPictureFits(bytes, path)) return nullptr;
+    unsigned char *out = (unsigned char *)nivoMalloc((size_t)bytes + 1);
     // The neighbours of the last column and row lie outside the picture: they
     // take the height of the nearest edge pixel, so the edge reads flat there.
     for (int y = 0; y < h; y++) {
@@ -192,7 +246,101 @@ unsigned char *mdlMakeNormalMap(const char *path) {
         }
     }
     entry->normalMap = out;
-    return out;
+    entry->normalMapId = mdlImageSerial++;
+    entry->bytes += bytes;
+    mdlLivePictureBytes += bytes;
+    return entry;
+}
+
+unsigned char *mdlMakeNormalMap(const char *path) {
+    CachedImage *entry = mdlNormalMapEntry(path);
+    return entry ? entry->normalMap : nullptr;
+}
+
+// ---- shared copies -------------------------------------------------------------
+
+// The copy made of madeOf, with one more reference: made by make the first
+// time (null when make gives nothing or the copy would pass the scene's
+// bound). *id receives its id.
+template <typename Make>
+static unsigned char *mdlAcquireCopy(const char *madeOf, long long bytes, const char *path, int *id,
+                                     Make make) {
+    *id = 0;
+    mdlSetUpCache();
+    int *known = (int *)nivoTableFind(&mdlCopyIds, madeOf);
+    PictureCopy *copy = known ? (PictureCopy *)nivoTableFind(&mdlCopies, *known) : nullptr;
+    if (!copy) {
+        if (!mdlPictureFits(bytes, path)) return nullptr;
+        unsigned char *rgba = make();
+        if (!rgba) return nullptr;
+        int newId = mdlImageSerial++;
+        copy = (PictureCopy *)nivoTableAdd(&mdlCopies, newId);
+        copy->rgba = rgba;
+        copy->bytes = bytes;
+        copy->refCount = 0;
+        copy->id = newId;
+        nivoStrCopyN(madeOf, copy->madeOf, sizeof copy->madeOf);
+        *(int *)nivoTableAdd(&mdlCopyIds, madeOf) = newId;
+        mdlLivePictureBytes += bytes;
+    }
+    copy->refCount++;
+    *id = copy->id;
+    return copy->rgba;
+}
+
+// Gives back the picture's reference to its copy; the last frees it.
+static void mdlDropCopy(ImageData *picture) {
+    if (!picture->rgbaId) {
+        free(picture->rgba); // a copy of pixels apart from the cache is the picture's own
+    } else {
+        PictureCopy *copy = (PictureCopy *)nivoTableFind(&mdlCopies, picture->rgbaId);
+        if (copy && --copy->refCount == 0) {
+            mdlLivePictureBytes -= copy->bytes;
+            free(copy->rgba);
+            nivoTableRemove(&mdlCopyIds, copy->madeOf);
+            nivoTableRemove(&mdlCopies, copy->id);
+        }
+    }
+    picture->rgba = nullptr;
+    picture->rgbaId = 0;
+}
+
+// The picture's colour-keyed copy under the key (r, g, b); 0 when it would
+// pass the scene's bound (the message says so).
+static int mdlKeyPicture(Model *model, ImageData *picture, float r, float g, float b) {
+    mdlDropCopy(picture);
+    if (!picture->rgb) return 1; // nothing to key: the copy stays none
+    if (!picture->rgbId) {
+        // Pixels that are not the cache's cannot be told apart: a copy of their own.
+        picture->rgba = mdlApplyColorKey(picture, r, g, b);
+        return 1;
+    }
+    char madeOf[48];
+    snprintf(madeOf, sizeof madeOf, "k %d %d %d %d", picture->rgbId, mdlKeyByte(r), mdlKeyByte(g),
+             mdlKeyByte(b));
+    long long bytes = (long long)mdlPixelCount(picture->width, picture->height) * 4;
+    picture->rgba =
+        mdlAcquireCopy(madeOf, bytes, mdlMakeFilePath(model, picture->fileName), &picture->rgbaId,
+                       [&] { return mdlApplyColorKey(picture, r, g, b); });
+    return picture->rgba != nullptr;
+}
+
+// The main picture's copy with the alpha picture's alpha; a pair of
+// different sizes makes none (and is no failure).
+static int mdlMergePictures(Model *model, ImageData *main, const ImageData *alpha) {
+    mdlDropCopy(main);
+    if (!main->rgb || !alpha->rgb || main->width != alpha->width || main->height != alpha->height)
+        return 1;
+    if (!main->rgbId || !alpha->rgbId) {
+        main->rgba = mdlMergeAlpha(main, alpha);
+        return 1;
+    }
+    char madeOf[48];
+    snprintf(madeOf, sizeof madeOf, "a %d %d", main->rgbId, alpha->rgbId);
+    long long bytes = (long long)mdlPixelCount(main->width, main->height) * 4;
+    main->rgba = mdlAcquireCopy(madeOf, bytes, mdlMakeFilePath(model, main->fileName),
+                                &main->rgbaId, [&] { return mdlMergeAlpha(main, alpha); });
+    return main->rgba != nullptr;
 }
 
 unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, int codeA,
@@ -285,27 +433,36 @@ static void mdlReleasePicture(Model *model, ImageData *picture) {
     free(cube);
     picture->cube = nullptr;
     picture->rgb = nullptr;
-    free(picture->rgba);
-    picture->rgba = nullptr;
+    picture->rgbId = 0;
+    mdlDropCopy(picture);
     free(picture->fileName);
     picture->fileName = nullptr;
+}
+
+// Hands the slot's texture names back to the renderer before what they show
+// changes or goes.
+static void mdlGiveBackTextures(Image *image) {
+    if (image->textureNames != MDL_NO_TEXTURES && mdlTextureRelease)
+        mdlTextureRelease(mdlTextureReleaseContext, image);
+    image->textureNames = MDL_NO_TEXTURES;
 }
 
 // The turned form of a face whose plain pixels are held, with one more
 // reference; made from those pixels the first time. The turned pixels are
 // shared by every cube map of the file, and turned only once.
-static unsigned char *mdlAcquireTurnedFace(const char *path, int face, const unsigned char *plain,
-                                           int width, int height) {
+static CachedImage *mdlAcquireTurnedFace(const char *path, int face, const unsigned char *plain,
+                                         int width, int height) {
     CachedImage *entry = mdlFindEntry(path, 1);
     if (!entry) {
         size_t bytes = mdlPixelCount(width, height) * 3;
+        if (!mdlPictureFits((long long)bytes, path)) return nullptr;
         unsigned char *rgb = (unsigned char *)nivoMalloc(bytes + 1);
         memcpy(rgb, plain, bytes);
         mdlOrientCubeFace(rgb, width, height, mdlFaceTurns[face][0], mdlFaceTurns[face][1]);
         entry = mdlAddEntry(path, 1, width, height, rgb);
     }
     entry->refCount++;
-    return entry->rgb;
+    return entry;
 }
 
 // Reads the six faces; each holds one reference. A face that is turned holds
@@ -324,7 +481,11 @@ static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
             ok = 0;
             continue;
         }
-        cube->faces[i] = mdlAcquireImage(face[i], &w[i], &h[i]);
+        CachedImage *entry = mdlAcquireEntry(face[i]);
+        w[i] = entry ? entry->width : 0;
+        h[i] = entry ? entry->height : 0;
+        cube->faces[i] = entry ? entry->rgb : nullptr;
+        cube->faceIds[i] = entry ? entry->id : 0;
         target->width = w[i];
         target->height = h[i];
         if (!cube->faces[i]) ok = 0;
@@ -333,9 +494,11 @@ static int mdlReadCubeFaces(const char *fullPath, ImageData *target) {
     for (int i = 0; i < MDL_IMAGE_FACES; i++) {
         // A face of another size than the picture's is left as read.
         if (!mdlFaceTurns[i][0] || w[i] != target->width || h[i] != target->height) continue;
-        unsigned char *turned = mdlAcquireTurnedFace(face[i], i, cube->faces[i], w[i], h[i]);
+        CachedImage *turned = mdlAcquireTurnedFace(face[i], i, cube->faces[i], w[i], h[i]);
+        if (!turned) return 0; // the plain face, still held, goes with the picture
         mdlReleaseImage(face[i]);
-        cube->faces[i] = turned;
+        cube->faces[i] = turned->rgb;
+        cube->faceIds[i] = turned->id;
     }
     return 1;
 }
@@ -392,6 +555,7 @@ int mdlSetImage(Model *model, const char *layerName, int slot, const char *file,
     ImageData *target = kind == IMAGE_MIRROR  ? &image->mirror
                         : kind == IMAGE_ALPHA ? &image->alpha
                                               : &image->main;
+    mdlGiveBackTextures(image);
     char *name = nivoStrDup(file); // first: file may be the name being released
     mdlReleasePicture(model, target);
     target->fileName = name;
@@ -401,10 +565,23 @@ int mdlSetImage(Model *model, const char *layerName, int slot, const char *file,
     if (kind == IMAGE_CUBEMAP) {
         if (!mdlReadCubeFaces(fullPath, target)) return 0;
     } else {
-        target->rgb = mdlAcquireImage(fullPath, &target->width, &target->height);
-        if (!target->rgb) return 0;
+        CachedImage *entry = mdlAcquireEntry(fullPath);
+        if (!entry) return 0;
+        target->rgb = entry->rgb;
+        target->rgbId = entry->id;
+        target->width = entry->width;
+        target->height = entry->height;
+        if (kind == IMAGE_NORMAL) {
+            // Held through the file's reference, which the picture keeps.
+            CachedImage *normal = mdlNormalMapEntry(fullPath);
+            target->rgb = normal ? normal->normalMap : nullptr;
+            target->rgbId = normal ? normal->normalMapId : 0;
+            if (!normal) {
+                mdlReleaseEntry(entry);
+                return 0;
+            }
+        }
     }
-    if (kind == IMAGE_NORMAL) target->rgb = mdlMakeNormalMap(fullPath);
 
     if (kind == IMAGE_ALPHA)
         image->alphaMode = ALPHA_PICTURE;
@@ -414,15 +591,15 @@ int mdlSetImage(Model *model, const char *layerName, int slot, const char *file,
     if (axisV) image->axisV = axisV;
     image->strength = strength;
 
+    int copied = 1;
     if (image->alphaMode == ALPHA_COLOR_KEY) {
-        free(target->rgba);
-        target->rgba = mdlApplyColorKey(target, image->key[0], image->key[1], image->key[2]);
+        copied = mdlKeyPicture(model, target, image->key[0], image->key[1], image->key[2]);
         layer->transparent = 1;
     } else if (image->alphaMode == ALPHA_PICTURE) {
-        free(image->main.rgba);
-        image->main.rgba = mdlMergeAlpha(&image->main, &image->alpha);
+        copied = mdlMergePictures(model, &image->main, &image->alpha);
         layer->transparent = 1;
     }
+    if (!copied) return 0;
     image->dirty = 1;
     image->textureNames = MDL_NO_TEXTURES;
     mdlProjectUvees(model, layerName, slot);
@@ -442,12 +619,10 @@ int mdlSetInvisibleColor(Model *model, const char *layerName, int slot, float r,
     image->alphaMode = ALPHA_COLOR_KEY;
     image->key[0] = r, image->key[1] = g, image->key[2] = b;
     if (existed) {
-        free(image->main.rgba);
-        image->main.rgba = mdlApplyColorKey(&image->main, r, g, b);
-        if (image->mirror.rgb) {
-            free(image->mirror.rgba);
-            image->mirror.rgba = mdlApplyColorKey(&image->mirror, r, g, b);
-        }
+        // Textures uploaded from the old copies would go on showing them.
+        mdlGiveBackTextures(image);
+        if (!mdlKeyPicture(model, &image->main, r, g, b)) return 0;
+        if (image->mirror.rgb && !mdlKeyPicture(model, &image->mirror, r, g, b)) return 0;
     }
     layer->transparent = 1;
     return 1;
@@ -455,6 +630,7 @@ int mdlSetInvisibleColor(Model *model, const char *layerName, int slot, float r,
 
 int mdlFreeImageSlot(Model *model, Image *image) {
     if (!image) return 0;
+    mdlGiveBackTextures(image);
     mdlReleasePicture(model, &image->main);
     mdlReleasePicture(model, &image->mirror);
     mdlReleasePicture(model, &image->alpha);

@@ -2,15 +2,22 @@
 // holds a main, a mirror and an alpha picture (six faces for a cube map), its
 // kind, strength and colour key, and the texture coordinates of the layer's
 // points. The cache reads each TGA file once and shares its pixels by
-// reference count; colour-keyed and alpha-merged copies belong to their
-// picture, normal maps to the cache entry. A cube map's picture records the
+// reference count; a colour-keyed or alpha-merged copy is made once for all
+// the pictures that ask for the same and shared the same way, normal maps
+// belong to the cache entry. Every block of pixels has an id of the cache
+// that is never given twice. The cache counts the bytes it holds against the
+// scene's bound (model/load.h). A cube map's picture records the
 // size each face was read at, so whether its faces can go up as one texture
 // is answered without the cache. A picture owns its copy of its file name
 // and its cube map's block of faces (the pixels stay the cache's); both go
 // with the picture's next set and with the slot. Also here: the list of the
 // image files of a tree that paint mode offers to paint over. Nothing here
 // touches OpenGL.
-// Needs: model/model, model/bounds, core/tga, core/table, core/alloc.
+// The renderer's textures are its own: it hands the cache a function that
+// gives back a slot's texture names, called before a slot's pictures change
+// or go.
+// Needs: model/model, model/bounds, model/load (the scene's bound), core/tga,
+// core/table, core/alloc.
 #pragma once
 
 #include "model/model.h"
@@ -23,14 +30,21 @@ typedef struct CachedImage {
     int width, height;
     unsigned char *rgb;       // owned, 3 bytes a pixel
     unsigned char *normalMap; // owned, 4 bytes a pixel, made on first request
+    int normalMapId;          // the id of the normal map's pixels; 0 until made
     int refCount;
-    int id;     // the entry's key
-    int turned; // 1: the pixels are turned as the file's cube face is
+    int id;          // the entry's key, and the id of its rgb pixels
+    int turned;      // 1: the pixels are turned as the file's cube face is
+    long long bytes; // of rgb and the normal map
 } CachedImage;
 
 extern Table mdlImageCache;   // CachedImage, integer key = id
 extern int mdlImageSerial;    // the next cache id, from 1
 extern Table mdlPendingUvees; // Uvee, integer key = point number; waits for the next new slot
+
+// Gives back the texture names of a slot (context: the renderer's own).
+typedef void (*MdlTextureRelease)(void *context, Image *image);
+extern MdlTextureRelease mdlTextureRelease; // null while no renderer has set one
+extern void *mdlTextureReleaseContext;
 
 int mdlSetImage(Model *model, const char *layerName, int slot, const char *file, int kind,
                 int axisU, int axisV, float strength);

@@ -19,6 +19,8 @@
 static const char *const mdlLoopText = "Child in child endless loop";
 static const char *const mdlTooManyText = "Too many models in one load, child left out: %s";
 static const char *const mdlTooLargeText = "Child files too large for one load, child left out: %s";
+static const char *const mdlSceneFullText = "Too many models in the scene, child left out: %s";
+static const char *const mdlSceneLargeText = "Scene too large, child left out: %s";
 
 // Models built so far by the current load, failed ones too, and the bytes of
 // the child files it has read.
@@ -61,18 +63,32 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
 }
 
 // Loads a file that has passed its check (fileIdentity gave id): the path is
-// looked at once before the parse opens it.
+// looked at once before the parse opens it. A child's file (maxBytes, the
+// room the bounds leave it, above 0; 0 for the top) counts its bytes as its
+// parse reads them, so a file that grows after its size was taken stops at
+// the bound all the same; *bytesRead gets what the parse read, more than
+// maxBytes when the file held more. They count before the child's own
+// children are loaded, which see them.
 static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *parent,
-                                 const char *folder) {
+                                 const char *folder, long long maxBytes, long long *bytesRead) {
+    long long read = 0;
+    if (bytesRead) *bytesRead = 0;
     Model *model = mdlCreateModel(path, parent, folder);
     if (!model) {
         mdlSetFormatted("path too long: %s", path, nullptr);
         return nullptr;
     }
     mdlLoadModels++;
-    if (!mdlParseFile(model, path)) {
+    int parsed = mdlParseFileWithin(model, path, maxBytes, &read);
+    if (bytesRead) *bytesRead = read;
+    if (!parsed) {
         mdlFreeModel(model);
         return nullptr;
+    }
+    if (maxBytes > 0) {
+        model->childBytes = read;
+        mdlLoadChildBytes += read;
+        mdlLiveChildBytes += read;
     }
     int pushed = mdlLoadDepth < MDL_LOAD_DEPTH_MAX;
     if (pushed) mdlLoadChain[mdlLoadDepth++] = *id;
@@ -89,7 +105,7 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
         mdlSetFormatted("could not find: %s", path ? path : "", nullptr);
         return nullptr;
     }
-    return mdlLoadCheckedFile(path, &id, parent, folder);
+    return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
 }
 
 // Letter case aside (A to Z), as model names are stored lower-cased.
@@ -124,19 +140,30 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
         mdlSetFormatted(mdlTooManyText, link->name, nullptr);
         return 0;
     }
-    long long size = id.size;
-    if (size > MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes) {
-        mdlSetFormatted(mdlTooLargeText, link->name, nullptr);
+    if (mdlLiveModels >= MDL_SCENE_MODELS_MAX) {
+        mdlSetFormatted(mdlSceneFullText, link->name, nullptr);
         return 0;
     }
-    mdlLoadChildBytes += size;
+    // The room the two bounds on bytes leave; the tighter one names the message.
+    long long loadRoom = MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes;
+    long long sceneRoom = MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes;
+    long long room = loadRoom <= sceneRoom ? loadRoom : sceneRoom;
+    const char *tooLarge = loadRoom <= sceneRoom ? mdlTooLargeText : mdlSceneLargeText;
+    if (id.size > room) {
+        mdlSetFormatted(tooLarge, link->name, nullptr);
+        return 0;
+    }
+    // An empty file in a full scene: room 0 would read without a bound.
+    long long read = 0;
     // The child's own load leaves this model's tables alone, so link stays put.
-    link->model = mdlLoadCheckedFile(path, &id, model, nullptr);
+    link->model = mdlLoadCheckedFile(path, &id, model, nullptr, room > 0 ? room : 1, &read);
+    if (read > room) mdlSetFormatted(tooLarge, link->name, nullptr); // it grew past the room
     return link->model != nullptr;
 }
 
 void mdlResolveChildren(Model *model) {
     if (!model) return;
+    mdlTreeChanged(model);
     // One pass: a dropped link is removed in place and the others keep their
     // slots, so starting again from the first link would only repeat the
     // checks already passed.

@@ -3,7 +3,8 @@
 // against children that would make the tree endless, and widens each model's
 // box by its placed children. Nothing of a failed load remains but the message.
 // One load builds at most MDL_LOAD_MODELS_MAX models and reads at most
-// MDL_LOAD_CHILD_BYTES_MAX bytes of child files.
+// MDL_LOAD_CHILD_BYTES_MAX bytes of child files, and all the models alive
+// hold at most MDL_SCENE_MODELS_MAX models and MDL_SCENE_BYTES_MAX bytes.
 // Needs: model/model, model/parse, model/bounds, core/file (a file's check, and
 // its identity, by which a child's file is told apart from its ancestors'),
 // core/matrix.
@@ -24,6 +25,19 @@
 // thousands of times: a kit of a few megabytes would read gigabytes and keep
 // them. A child past the bound is left out as above.
 #define MDL_LOAD_CHILD_BYTES_MAX (256LL * 1024 * 1024)
+
+// The bounds of the whole scene: what all the models alive hold together,
+// however many loads made them. A kit can give thousands of its parts one
+// key, so that each part loads the same tree; each load keeps inside its own
+// bounds, and only these keep the sum in hand. A child that would pass one
+// of them is left out as above, and a picture that would pass the second is
+// not read, so the model that shows it does not load. The demo kit holds a
+// few hundred models and a few megabytes; a scene at the bounds still starts
+// in seconds and a few hundred megabytes.
+#define MDL_SCENE_MODELS_MAX 4096
+// Bytes of child files and of pictures (the image cache's pixels and the
+// copies made from them; one picture shown by many slots counts once).
+#define MDL_SCENE_BYTES_MAX (256LL * 1024 * 1024)
 
 // The tree (the caller frees it with mdlFreeModel) or null. folder, when not
 // null, replaces the folder of the path. reserved is not read. After the call

@@ -14,6 +14,8 @@
 #include <string.h>
 
 int mdlModelSerial = 1;
+int mdlLiveModels;
+long long mdlLiveChildBytes;
 const PointColor mdlDefaultColor = {0.5f, 0.5f, 0.5f, 1.0f};
 
 static char *mdlLastError;
@@ -228,6 +230,7 @@ Model *mdlCreateModel(const char *path, Model *parent, const char *folder) {
     model->instance = -1;
     model->id = mdlModelSerial++;
     model->version = 2.0f;
+    mdlLiveModels++;
     return model;
 }
 
@@ -266,6 +269,8 @@ int mdlFreeModel(Model *model) {
     nivoTableFree(&model->joints);
     nivoTableFree(&model->children);
     nivoTableFree(&model->collides);
+    mdlLiveModels--;
+    mdlLiveChildBytes -= model->childBytes;
     free(model);
     return 1;
 }
@@ -273,6 +278,7 @@ int mdlFreeModel(Model *model) {
 int mdlRemoveLayer(Model *model, const char *layerName) {
     Layer *layer = mdlLayerNamed(model, layerName);
     if (!layer) return 0;
+    mdlTreeChanged(model);
     mdlFreeLayerContents(model, layer);
     char cut[MDL_NAME_SIZE];
     nivoTableRemove(&model->layers, mdlFieldName(layerName, cut));

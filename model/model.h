@@ -41,6 +41,19 @@ typedef struct MdlBox {
     float max[3];
 } MdlBox;
 
+// The results of the box queries that a tree keeps until it changes
+// (model/bounds.h). fresh: nothing in the tree has changed since; a fresh
+// model's children are all fresh. what: which results are kept.
+typedef struct MdlKeptBounds {
+    int fresh;
+    int what;
+    float own[6];      // the model's own box when they were kept
+    MdlBox recomputed; // what mdlRecomputeBounds gave
+    MdlBox unplaced;   // the tree box under no matrix
+    float matrix[16];  // the last other matrix asked for
+    MdlBox placed;     // the tree box under it
+} MdlKeptBounds;
+
 typedef struct MdlUV {
     float u, v;
 } MdlUV;
@@ -85,6 +98,7 @@ typedef struct Uvee {
 typedef struct CubeFaces {
     unsigned char *faces[MDL_IMAGE_FACES];
     int faceWidth[MDL_IMAGE_FACES], faceHeight[MDL_IMAGE_FACES];
+    int faceIds[MDL_IMAGE_FACES]; // the cache's id of each face's pixels; 0 for none
 } CubeFaces;
 
 // One picture of an image slot. A layer's image table reserves sixteen slots
@@ -99,12 +113,18 @@ typedef struct ImageData {
     // picture of a normal-map slot holds the cache's normal map here instead,
     // 4 bytes a pixel. Null for a cube map and while no picture is held.
     unsigned char *rgb;
-    // 4 bytes a pixel, owned by this picture: the colour-keyed copy or, for
-    // the main picture, the alpha-merged copy; null otherwise.
+    // 4 bytes a pixel: the colour-keyed copy or, for the main picture, the
+    // alpha-merged copy; null otherwise. The image cache keeps one copy for
+    // every slot that asks for the same (model/image.h); this picture holds
+    // one reference to it.
     unsigned char *rgba;
     // Cube map only (main picture): its faces, owned by this picture; null
     // otherwise.
     CubeFaces *cube;
+    // The ids that the image cache gave the blocks of rgb and rgba (0 for
+    // none). An id is never given twice, so it names those pixels for as
+    // long as anything that was made from them lives.
+    int rgbId, rgbaId;
 } ImageData;
 
 // The renderer's texture-name block of a slot when it has none.
@@ -236,10 +256,21 @@ typedef struct Model {
     // A point that strips may use was moved after its layers' boxes grew
     // by it: they are recomputed once, when the file has been read.
     int layerBoundsStale;
+    // Bytes of the model's file when it was loaded as a child (the scene's
+    // bound counts them while the model lives); 0 for a model loaded alone.
+    long long childBytes;
+    MdlKeptBounds kept; // model/bounds.h
 } Model;
 
 // Process-wide counters and constants.
-extern int mdlModelSerial;               // the next Model id, from 1, never reset
+extern int mdlModelSerial; // the next Model id, from 1, never reset
+// What all the models alive hold, as the scene's bounds count it
+// (model/load.h): models, bytes of the files of child models, and bytes of
+// pictures in the image cache (its files' pixels, turned faces, normal maps,
+// colour-keyed and alpha-merged copies).
+extern int mdlLiveModels;
+extern long long mdlLiveChildBytes;
+extern long long mdlLivePictureBytes;
 extern const PointColor mdlDefaultColor; // (0.5, 0.5, 0.5, 1.0)
 
 // ---- lookups: a null model or name gives null or 0 and records nothing ----

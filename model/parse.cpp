@@ -71,10 +71,16 @@ static void mdlInitParseState(Model *model, ParseState *state) {
 }
 
 int mdlParseFile(Model *model, const char *path) {
+    return mdlParseFileWithin(model, path, 0, nullptr);
+}
+
+int mdlParseFileWithin(Model *model, const char *path, long long maxBytes, long long *bytesRead) {
+    if (bytesRead) *bytesRead = 0;
     if (!model || !path) return 0;
+    mdlTreeChanged(model); // the parse writes the model's records as it goes
     ParseState state;
     mdlInitParseState(model, &state);
-    int ok = tokParseFile(path, "#", 1, mdlParseLine, &state) != 0;
+    int ok = tokParseFileWithin(path, "#", 1, mdlParseLine, &state, maxBytes, bytesRead) != 0;
     if (ok) mdlRefreshLayerBounds(model);
     return ok;
 }

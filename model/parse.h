@@ -12,3 +12,7 @@
 
 // 1 when the whole file was read without a failing line.
 int mdlParseFile(Model *model, const char *path);
+// The same, reading at most maxBytes bytes (0: the whole file): a longer file
+// fails, and *bytesRead, which receives the bytes read, is above maxBytes
+// (the caller says why).
+int mdlParseFileWithin(Model *model, const char *path, long long maxBytes, long long *bytesRead);

@@ -7,6 +7,7 @@
 #include "render/render_local.h"
 
 #include "core/alloc.h"
+#include "core/str.h"
 #include "model/image.h"
 
 #include <GL/gl.h>
@@ -232,23 +233,47 @@ static void upload2D(GLuint name, const Image *image, const ImageData *picture, 
 
 // ---- shared textures ---------------------------------------------------------
 
+// A slot's block of texture names, and the key under which each of the two
+// it uses is shared ("" for a texture of the slot's own). The key is kept
+// from the fill, so giving a name back never depends on what the slot's
+// pictures show by then.
+typedef struct TextureBlock {
+    GLuint names[MDL_TEXTURE_NAMES]; // first: the slot reads its block as these names
+    char keys[2][MDL_SHARE_KEY_SIZE];
+} TextureBlock;
+
+static TextureBlock *textureBlock(Image *image) {
+    return (TextureBlock *)image->textureNames;
+}
+
 // The picture that texture-name entry j of a slot shows.
 static const ImageData *namedPicture(const Image *image, int j) {
     return j == 1 ? &image->mirror : &image->main;
 }
 
-// The key under which a picture's texture is shared, in key (64 bytes); 0
-// when the picture has pixels of its own to show and so a texture of its own.
-// The cache's pixels stay where they are while any slot holds them, and
-// every holder of the texture holds them, so their address names them; the
-// size and format complete what goes up. The filters are set at every bind
-// and the rest of the texture's state is never changed, so slots of kinds
-// that filter differently still show the same texels.
+// The key under which a picture's texture is shared, in key
+// (MDL_SHARE_KEY_SIZE bytes); 0 when it is not shared. The pixels are named
+// by the ids the image cache gave them, which it never gives twice, so no
+// later picture can take a texture for its own while it lives; the size and
+// format complete what goes up. A cube map is named by its six faces. The
+// filters of a 2-D texture are set at every bind and the rest of a
+// texture's state is never changed, so slots of kinds that filter
+// differently still show the same texels.
 static int shareKey(const Image *image, int j, char *key) {
     const ImageData *picture = namedPicture(image, j);
-    if (image->kind == IMAGE_CUBEMAP || picture->rgba || !picture->rgb) return 0;
-    snprintf(key, 64, "%llx %d %d %u", (unsigned long long)(uintptr_t)picture->rgb, picture->width,
-             picture->height, (unsigned)format2D(image, picture, j == 0));
+    if (image->kind == IMAGE_CUBEMAP) {
+        const CubeFaces *c = picture->cube;
+        if (!c || !mdlCubeFacesUsable(picture)) return 0;
+        for (int i = 0; i < MDL_IMAGE_FACES; i++)
+            if (!c->faceIds[i]) return 0;
+        snprintf(key, MDL_SHARE_KEY_SIZE, "c %d %d %d %d %d %d %d", c->faceIds[0], c->faceIds[1],
+                 c->faceIds[2], c->faceIds[3], c->faceIds[4], c->faceIds[5], picture->width);
+        return 1;
+    }
+    int id = picture->rgba ? picture->rgbaId : picture->rgb ? picture->rgbId : 0;
+    if (!id) return 0; // pixels that are not the cache's: a texture of the slot's own
+    snprintf(key, MDL_SHARE_KEY_SIZE, "%s %d %d %d %u", picture->rgba ? "a" : "p", id,
+             picture->width, picture->height, (unsigned)format2D(image, picture, j == 0));
     return 1;
 }
 
@@ -260,56 +285,68 @@ static Table *sharedTable(Renderer *r) {
 }
 
 // Gives back texture-name entry j of a slot and clears it.
-static void releaseName(Renderer *r, Image *image, GLuint *names, int j) {
-    if (!names[j]) return;
-    char key[64];
+static void releaseName(Renderer *r, TextureBlock *block, int j) {
+    GLuint *name = &block->names[j];
+    if (!*name) return;
+    char *key = j < 2 ? block->keys[j] : nullptr;
     SharedTexture *shared =
-        shareKey(image, j, key) ? (SharedTexture *)nivoTableFind(sharedTable(r), key) : nullptr;
-    if (shared && shared->name == names[j]) {
+        key && key[0] ? (SharedTexture *)nivoTableFind(sharedTable(r), key) : nullptr;
+    if (shared && shared->name == *name) {
         if (--shared->users == 0) {
-            glDeleteTextures(1, &names[j]);
+            glDeleteTextures(1, name);
             nivoTableRemove(&r->sharedTextures, key);
         }
-    } else {
-        glDeleteTextures(1, &names[j]);
+    } else if (!shared) {
+        glDeleteTextures(1, name);
     }
-    names[j] = 0;
+    *name = 0;
+    if (key) key[0] = 0;
 }
 
 void mdlReleaseImageTextures(Renderer *renderer, Image *image) {
     if (!renderer || !image || image->textureNames == MDL_NO_TEXTURES) return;
-    GLuint *names = (GLuint *)image->textureNames;
-    if (names) {
-        for (int i = 0; i < MDL_TEXTURE_NAMES; i++) releaseName(renderer, image, names, i);
-        free(names);
+    TextureBlock *block = textureBlock(image);
+    if (block) {
+        for (int i = 0; i < MDL_TEXTURE_NAMES; i++) releaseName(renderer, block, i);
+        free(block);
     }
     image->textureNames = MDL_NO_TEXTURES;
 }
 
-// Fills texture-name entry j of a 2-D picture: with the shared texture of its
+void mdlGiveBackTextures(void *renderer, Image *image) {
+    mdlReleaseImageTextures((Renderer *)renderer, image);
+}
+
+// Fills texture-name entry j of a slot: with the shared texture of its
 // pixels when one exists, else with a texture of its own, uploaded, which
 // later slots of the same pixels share when it may be shared. Returns 1 when
 // it uploaded.
-static int fill2D(Renderer *r, Image *image, GLuint *names, int j) {
+static int fillTexture(Renderer *r, Image *image, TextureBlock *block, int j, int cube) {
     // Entry j is written anew: a texture it shares must not be written over.
-    releaseName(r, image, names, j);
-    char key[64];
+    releaseName(r, block, j);
+    char key[MDL_SHARE_KEY_SIZE];
     int shareable = shareKey(image, j, key);
     SharedTexture *shared =
         shareable ? (SharedTexture *)nivoTableFind(sharedTable(r), key) : nullptr;
+    GLenum target = cube ? GL_TEXTURE_CUBE_MAP_EXT : GL_TEXTURE_2D;
     if (shared) {
         shared->users++;
-        names[j] = shared->name;
-        glBindTexture(GL_TEXTURE_2D, names[j]);
+        block->names[j] = shared->name;
+        nivoStrCopyN(key, block->keys[j], MDL_SHARE_KEY_SIZE);
+        glBindTexture(target, block->names[j]);
         return 0;
     }
-    glGenTextures(1, &names[j]);
-    upload2D(names[j], image, namedPicture(image, j), j == 0);
+    glGenTextures(1, &block->names[j]);
+    if (cube)
+        uploadCube(block->names[j], namedPicture(image, j));
+    else
+        upload2D(block->names[j], image, namedPicture(image, j), j == 0);
     if (shareable) {
         shared = (SharedTexture *)nivoTableAdd(sharedTable(r), key);
         if (shared) {
-            shared->name = names[j];
+            shared->name = block->names[j];
             shared->users = 1;
+            nivoStrCopyN(key, block->keys[j], MDL_SHARE_KEY_SIZE);
         }
     }
     return 1;
@@ -335,8 +372,9 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
     }
 
     if (image->textureNames == MDL_NO_TEXTURES || !image->textureNames)
-        image->textureNames = (unsigned int *)nivoCalloc(MDL_TEXTURE_NAMES, sizeof(unsigned int));
-    GLuint *names = (GLuint *)image->textureNames;
+        image->textureNames = (unsigned int *)nivoCalloc(1, sizeof(TextureBlock));
+    TextureBlock *block = textureBlock(image);
+    GLuint *names = block->names;
     int cube = kind == IMAGE_CUBEMAP;
     // A cube map keeps its own faces in both passes: its slot has no mirrored faces.
     int j = !cube && mirrorPass && image->mirror.rgb ? 1 : 0;
@@ -350,13 +388,7 @@ int mdlBindImage(Renderer *renderer, Image *image, int mirrorPass, float alpha) 
             untextured();
             return 0;
         }
-        int uploaded = 1;
-        if (cube) {
-            if (names[j] == 0) glGenTextures(1, &names[j]);
-            uploadCube(names[j], picture);
-        } else {
-            uploaded = fill2D(r, image, names, j);
-        }
+        int uploaded = fillTexture(r, image, block, j, cube);
         image->dirty = 0;
         r->frameUploads += uploaded;
     } else {

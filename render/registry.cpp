@@ -6,6 +6,7 @@
 #include "core/alloc.h"
 #include "core/file.h"
 #include "core/str.h"
+#include "model/image.h"
 
 #include <GL/gl.h>
 #include <stdio.h>
@@ -54,6 +55,9 @@ void mdlInit(Renderer *renderer) {
     renderer->pointColor[3] = 1.0f;
     renderer->multiDraw = -1;
     mdlCheckMultiDraw(renderer);
+    // A slot whose pictures change or go hands its textures back here.
+    mdlTextureRelease = mdlGiveBackTextures;
+    mdlTextureReleaseContext = renderer;
     printf("Rendering with OpenGL (direct mode)\n");
     mdlReset(renderer, 1);
 }
@@ -74,6 +78,10 @@ void mdlReset(Renderer *renderer, int defaults) {
 void mdlShutdown(Renderer *renderer) {
     if (!renderer) return;
     mdlCloseAll(renderer);
+    if (mdlTextureReleaseContext == renderer) {
+        mdlTextureRelease = nullptr;
+        mdlTextureReleaseContext = nullptr;
+    }
     nivoTableFree(&renderer->models);
     nivoTableFree(&renderer->instances);
     nivoTableFree(&renderer->childInstances);

@@ -28,6 +28,7 @@
 #define MDL_STRIP_PASSES 4
 #define MDL_TEXTURE_NAMES                                                                          \
     6 // per image slot: 0 the main picture (or cube faces), 1 the mirror picture
+#define MDL_SHARE_KEY_SIZE 96 // a shared texture's key: what it shows, by the cache's ids
 
 // Range states kept in Strip.cacheSlots besides a first vertex index (0 or
 // more). Line strips keep no range: they are drawn from the model records.
@@ -194,9 +195,9 @@ void mdlReadReflectView(ReflectView *view, int cube);
 // refusals and message, the same coordinates.
 int mdlFillReflectCoords(Renderer *renderer, const ReflectView *view, int first, int count);
 
-// One texture that several image slots show: slots whose picture is the
-// image cache's pixels as they are (no keyed or merged copy of their own, no
-// turned cube faces) hold the same name, uploaded once.
+// One texture that several image slots show: slots whose pictures are the
+// same pixels of the image cache (its files' pixels, a shared keyed or
+// merged copy, or the same six cube faces) hold the same name, uploaded once.
 typedef struct SharedTexture {
     unsigned int name; // the OpenGL texture name
     int users;         // texture-name entries of image slots that hold it
@@ -206,6 +207,9 @@ typedef struct SharedTexture {
 // user and is deleted with its last, a slot's own texture is deleted; the
 // block is freed and the slot holds none again.
 void mdlReleaseImageTextures(Renderer *renderer, Image *image);
+// The same for the image cache, which calls it before a slot's pictures
+// change or go (renderer: the Renderer that mdlInit handed it).
+void mdlGiveBackTextures(void *renderer, Image *image);
 
 // Records in multiDraw whether the current context offers glMultiDrawArrays
 // (OpenGL 1.4); without a context it stays as it was.

@@ -10,15 +10,11 @@
 # (run from the worktree after scripts/setup; DEST is replaced).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/model/kit_probe.sh
 levels="${1:?levels}"
 dest="${2:?destination folder}"
-kit="$PWD/build/kit"
-program="$PWD/build/app/tessary"
-[ -d "$kit/falvane" ] || { echo "No demo kit in $kit: run scripts/setup first"; exit 1; }
-
-rm -rf "$dest"
-cp -r "$kit" "$dest"
-parts="$dest/falvane"
+probe_copy "$dest"
+parts="$kit_folder"
 link() { printf 'child %s 0 0 0 1 1 1 x0 y0 z0\n' "$1"; }
 { link d1; link d1; } >"$parts/l_airframe.mod"
 for ((level = 1; level < levels; level++)); do
@@ -29,10 +25,4 @@ printf 'points\n1 0 0 0\n2 1 0 0\n3 0 1 0\nlayer skin 1 1 1 singlesided\ntriangl
 echo "Kit with $levels doubling levels in $dest ($(cat "$parts"/d*.mod "$parts/l_airframe.mod" | wc -c) bytes of model files)"
 
 [ "${3:-}" = "--run" ] || exit 0
-log="$(mktemp)"
-headless="$PWD/scripts/headless"
-cd "$dest"
-TESSARY_EXIT_AFTER_LOAD=1 "$headless" --screen 1280x1024 /usr/bin/time -v "$program" >"$log" 2>&1 ||
-    true
-grep -E "Elapsed \(wall|Maximum resident|Exit status" "$log" | sed 's/^[[:space:]]*//'
-rm -f "$log"
+probe_run "$dest"

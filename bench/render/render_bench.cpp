@@ -3,7 +3,8 @@
 // opening a model with its build frame, the build frame alone, and one frame of mdlDrawScene
 // against the bare glDrawArrays calls of the same stored vertices, which is as fast as strips drawn
 // from client arrays can be on this OpenGL; frames of line strips alone; and
-// frames of many short strips that reflect a sphere map or a cube map.
+// frames of many short strips that reflect a sphere map or a cube map; and
+// start-up, one part after another, as the game loads a kit.
 #include "bench/suite/suite.h"
 #include "render/render_local.h"
 #include "tests/support/gl_scene.h"
@@ -252,7 +253,31 @@ void BM_DrawReflectingStrips(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * strips);
 }
 
+// Start-up as the game loads a kit's parts, one a frame and without the
+// frames: each part (a grid of 20,000 points) opened, then the scene's size
+// and centre asked for, as after every load. The time a part takes should
+// not grow with the parts already open: compare the two counts of parts.
+void BM_StartUpPerPart(benchmark::State &state) {
+    int parts = (int)state.range(0);
+    const std::string &part = gridPath(39200); // 393 rows of 51 points
+    for (auto _ : state) {
+        mdlReset(&renderer, 0);
+        for (int i = 0; i < parts; i++) {
+            if (!mdlOpenModel(&renderer, part.c_str(), 0, nullptr)) {
+                state.SkipWithError("the part did not load");
+                return;
+            }
+            mdlRecomputeSceneSize(&renderer);
+            benchmark::DoNotOptimize(mdlSceneCentre(&renderer));
+        }
+    }
+    mdlReset(&renderer, 0);
+    state.counters["per_part"] = benchmark::Counter(
+        (double)parts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_OpenModel)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpPerPart)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_BuildFrame)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSceneAgainstBare)
     ->Arg(10000)
@@ -277,6 +302,6 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     mdlShutdown(&renderer);
-    for (int triangles : {10000, 100000, 1000000}) remove(gridPath(triangles).c_str());
+    for (int triangles : {10000, 39200, 100000, 1000000}) remove(gridPath(triangles).c_str());
     return 0;
 }

@@ -490,4 +490,54 @@ TEST(Extract, AtTheEndTheCursorStaysAtTheEnd) {
     EXPECT_EQ(tokExtract(&cursor), nullptr) << "asking again gives nothing again";
 }
 
+// A bound on the bytes read: a file of at most that many bytes parses whole;
+// a longer one fails without a line of it past the bound handed on, and the
+// bytes read say it held more.
+struct ByteBound {
+    const char *name;
+    long long fileBytes, maxBytes;
+    int ok;
+};
+
+void PrintTo(const ByteBound &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ReadBound : public ::testing::TestWithParam<ByteBound> {};
+
+TEST_P(ReadBound, AFileLongerThanTheBoundFails) {
+    const ByteBound &c = GetParam();
+    // Lines of 10 bytes; the blocks of the reader are far larger, so the
+    // bound falls inside one block.
+    std::string text;
+    for (int i = 0; (long long)text.size() < c.fileBytes; i++) {
+        char line[16];
+        snprintf(line, sizeof line, "%09d\n", i);
+        text += line;
+    }
+    text.resize((size_t)c.fileBytes);
+    TestDir dir;
+    writeText(dir.at("f.txt"), text);
+    Collected got;
+    long long read = -1;
+    int ok = tokParseFileWithin(dir.at("f.txt").c_str(), "#", 1, collect, &got, c.maxBytes, &read);
+    EXPECT_EQ(ok, c.ok);
+    if (c.ok) {
+        EXPECT_EQ(read, c.fileBytes);
+        EXPECT_EQ(got.lines.size(), (size_t)(c.fileBytes / 10));
+    } else {
+        EXPECT_GT(read, c.maxBytes);
+        EXPECT_LE((long long)got.lines.size() * 10, c.maxBytes) << "a line past the bound was read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ReadBound,
+                         ::testing::Values(ByteBound{"noBound", 200000, 0, 1},
+                                           ByteBound{"exactly", 200000, 200000, 1},
+                                           ByteBound{"oneOver", 200000, 199999, 0},
+                                           ByteBound{"manyBlocksOver", 600000, 150000, 0}),
+                         [](const ::testing::TestParamInfo<ByteBound> &info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

@@ -2,6 +2,7 @@
 // TESSARY_EXIT_AFTER_LOAD set: it loads the kit's first scene and ends by
 // itself with code 0, saying so on the console, and also when its console is
 // a pipe that nobody reads any more.
+#include "tests/e2e/unattended.h"
 #include "tests/support/testfs.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 // Starts the program on the demo kit with its console going to out, or,
@@ -25,13 +24,7 @@ namespace {
 // "tessary | head -1" once head has its line). Gives the status it ended
 // with, or -1 (after killing it) when it did not end by itself.
 int runUnattended(const std::string &out) {
-    std::vector<std::string> env;
-    for (char **e = environ; *e; e++) env.push_back(*e);
-    env.push_back("TESSARY_EXIT_AFTER_LOAD=1");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<char *> envp;
-    for (std::string &e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
+    UnattendedEnvironment env;
 
     int console[2] = {-1, -1};
     if (out.empty() && pipe2(console, O_CLOEXEC) != 0) return -1;
@@ -56,7 +49,7 @@ int runUnattended(const std::string &out) {
     std::string program = TESSARY_PROGRAM;
     char *argv[] = {&program[0], nullptr};
     pid_t pid;
-    int started = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
+    int started = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, env.envp());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (out.empty()) close(console[0]), close(console[1]);

@@ -49,3 +49,18 @@ inline std::string quadModel(const char *layer, float x0, float y0, float x1, fl
     snprintf(line, sizeof(line), "layer %s %g %g %g %s\n", layer, r, g, b, sides);
     return quadPoints(x0, y0, x1, y1, z) + line + layerLines + quadStrip() + tail;
 }
+
+// A model of one layer with `strips` strips of `points` points each.
+inline std::string stripsModel(int strips, int points) {
+    std::string text = "points\n";
+    for (int i = 1; i <= points; i++)
+        text +=
+            std::to_string(i) + " " + std::to_string(i % 2) + " " + std::to_string(i / 2) + " 0\n";
+    text += "layer l 1 1 1 doublesided\ntriangles\n";
+    for (int s = 0; s < strips; s++) {
+        text += "2";
+        for (int i = 1; i <= points; i++) text += " " + std::to_string(i);
+        text += "\n";
+    }
+    return text;
+}

@@ -33,21 +33,6 @@ struct RendererTest : ::testing::Test {
     }
 };
 
-// A model of one layer with `strips` strips of `points` points each.
-std::string stripsModel(int strips, int points) {
-    std::string text = "points\n";
-    for (int i = 1; i <= points; i++)
-        text +=
-            std::to_string(i) + " " + std::to_string(i % 2) + " " + std::to_string(i / 2) + " 0\n";
-    text += "layer l 1 1 1 doublesided\ntriangles\n";
-    for (int s = 0; s < strips; s++) {
-        text += "2";
-        for (int i = 1; i <= points; i++) text += " " + std::to_string(i);
-        text += "\n";
-    }
-    return text;
-}
-
 TEST_F(RendererTest, InitLeavesAnEmptyRendererWithItsDefaults) {
     EXPECT_EQ(initOutput, "Rendering with OpenGL (direct mode)\n");
     EXPECT_EQ(nivoTableCount(&r.models), 0);

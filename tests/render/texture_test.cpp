@@ -1,8 +1,10 @@
-// Image slots that show the same cached pixels as they are share one OpenGL
-// texture: it is uploaded once, outlives the closing of all but its last
-// model, and is deleted with that one. Slots with pixels of their own (a
-// colour key, an alpha picture, a normal map, cube faces) keep their own
-// texture. What is drawn stays what each slot drew with a texture to itself.
+// Image slots that show the same pixels share one OpenGL texture: the same
+// cached picture, the same colour-keyed or alpha-merged copy of it, the same
+// six cube faces. It is uploaded once, outlives the closing of all but its
+// last model, and is deleted with that one; a slot whose layer is removed
+// gives its share back. A picture in another form (keyed, merged, a normal
+// map, cube faces) is another texture. What is drawn stays what each slot
+// drew with a texture to itself.
 #include "model_text.h"
 #include "render/render_local.h"
 
@@ -43,8 +45,16 @@ struct TextureShareTest : ::testing::Test {
         mdlSetLighting(&r, 0); // texels exactly as stored
         writeBytes(dir.at("four.tga"), fourTexels());
         writeBytes(dir.at("grey.tga"), tgaSolid(2, 2, 24, 128, 128, 128));
-        for (const char *face : faceNames)
-            writeBytes(dir.at(std::string("sky_") + face + ".tga"), tgaSolid(8, 8, 24, 0, 0, 200));
+        for (const char *face : faceNames) {
+            // Each face of its own colour, so a face drawn for another shows.
+            unsigned char c = (unsigned char)(40 * (&face - faceNames));
+            for (const char *sky : {"sky_", "other_sky_"})
+                writeBytes(dir.at(std::string(sky) + face + ".tga"),
+                           tgaSolid(8, 8, 24, c, 90, 200));
+        }
+        // The same pixels under other names: pictures the cache holds apart.
+        writeBytes(dir.at("other_four.tga"), fourTexels());
+        writeBytes(dir.at("other_grey.tga"), tgaSolid(2, 2, 24, 128, 128, 128));
     }
     void TearDown() override { mdlShutdown(&r); }
 
@@ -254,6 +264,129 @@ TEST_F(TextureShareTest, MirrorPictureSharesTheTextureOfThePlainPicture) {
     EXPECT_EQ(r.frameUploads, 2);
     mdlCloseModel(&r, id);
     EXPECT_FALSE(glIsTexture(plain));
+}
+
+// Two models showing one picture in the same form: a colour key, an alpha
+// picture, a cube map. They share the copy and its texture, uploaded once,
+// and the frame is byte for byte the frame of two models showing the same
+// pixels from files of their own (which the cache holds apart).
+struct CopyCase {
+    const char *name;
+    const char *lines; // the slot's lines; %s: the name prefix of its files
+    bool copied;       // the slot holds a copy of its picture (rgba)
+};
+
+void PrintTo(const CopyCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class SharedCopyTest : public TextureShareTest, public ::testing::WithParamInterface<CopyCase> {
+  public:
+    std::string slot(const char *prefix) {
+        char lines[256];
+        snprintf(lines, sizeof lines, GetParam().lines, prefix, prefix);
+        return lines;
+    }
+    Image *slotOf(int id) {
+        Model *m = mdlFindModel(&r, id);
+        Layer *l = (Layer *)nivoTableFind(&m->layers, "face");
+        return (Image *)nivoTableFind(&l->images, 1);
+    }
+};
+
+TEST_P(SharedCopyTest, ModelsShowingOnePictureInOneFormShareItsCopyAndTexture) {
+    // The frame before sharing: each model with files of its own.
+    int a = open("a.mod", quadLayer("face", -0.9f, -0.1f, 1, slot("")));
+    int b = open("b.mod", quadLayer("face", 0.1f, 0.9f, 1, slot("other_")));
+    ASSERT_GT(a, 0) << mdlGetLastError();
+    ASSERT_GT(b, 0) << mdlGetLastError();
+    frame();
+    EXPECT_EQ(r.frameUploads, 2);
+    std::vector<unsigned char> apart = frame();
+    mdlReset(&r, 0);
+
+    a = open("a.mod", quadLayer("face", -0.9f, -0.1f, 1, slot("")));
+    b = open("b2.mod", quadLayer("face", 0.1f, 0.9f, 1, slot("")));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    if (GetParam().copied) {
+        ASSERT_NE(slotOf(a)->main.rgba, nullptr);
+        EXPECT_EQ(slotOf(a)->main.rgba, slotOf(b)->main.rgba) << "one copy for both";
+    }
+    frame();
+    EXPECT_EQ(r.frameUploads, 1);
+    GLuint shared = nameOf(a, "face");
+    ASSERT_NE(shared, 0u);
+    EXPECT_EQ(nameOf(b, "face"), shared);
+    std::vector<unsigned char> together = frame();
+    EXPECT_EQ(together, apart) << "sharing changed what was drawn";
+    int lit = 0;
+    for (size_t i = 0; i < together.size(); i++) lit += together[i] != 0;
+    EXPECT_GT(lit, (int)together.size() / 4);
+
+    // The copy and the texture go with their last user.
+    unsigned char *copy = slotOf(b)->main.rgba;
+    EXPECT_EQ(mdlCloseModel(&r, a), 1);
+    EXPECT_TRUE(glIsTexture(shared));
+    EXPECT_EQ(slotOf(b)->main.rgba, copy);
+    EXPECT_EQ(mdlCloseModel(&r, b), 1);
+    EXPECT_FALSE(glIsTexture(shared));
+    EXPECT_EQ(nivoTableCount(&r.sharedTextures), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SharedCopyTest,
+    ::testing::Values(
+        CopyCase{"ColourKey", "image 1 %sfour.tga smooth x y\ninvisible 255 0 0 1\n", true},
+        CopyCase{"KeyBeforeThePicture", "invisible 0 0 255 1\nimage 1 %sfour.tga decal x y\n",
+                 true},
+        CopyCase{"AlphaPicture", "image 1 %sfour.tga smooth x y\nimage 1 %sgrey.tga alpha\n", true},
+        CopyCase{"CubeMap", "image 1 %ssky cubemap\n", false}),
+    [](const ::testing::TestParamInfo<CopyCase> &info) { return std::string(info.param.name); });
+
+// Another key is another copy and another texture.
+TEST_F(TextureShareTest, PicturesUnderOtherKeysKeepTheirOwnCopies) {
+    int a = open("a.mod", quadLayer("face", -0.9f, -0.1f, 1,
+                                    "image 1 four.tga smooth x y\ninvisible 255 0 0 1\n"));
+    int b = open("b.mod", quadLayer("face", 0.1f, 0.9f, 1,
+                                    "image 1 four.tga smooth x y\ninvisible 0 255 0 1\n"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    frame();
+    EXPECT_EQ(r.frameUploads, 2);
+    EXPECT_NE(nameOf(a, "face"), nameOf(b, "face"));
+    // Red is keyed out on the left only, green on the right only.
+    Rgb left = glScenePixelAt(-0.7f, 0.4f), right = glScenePixelAt(0.7f, 0.4f);
+    EXPECT_FALSE(near(left, 255, 0, 0, 40)) << describe(left);
+    EXPECT_FALSE(near(right, 0, 255, 0, 40)) << describe(right);
+}
+
+// A layer removed from a drawn model gives back what its slots hold of the
+// renderer: its own texture is deleted, a shared one loses a user, and no
+// texture stays behind for a later picture to take.
+TEST_F(TextureShareTest, RemovingALayerGivesItsTexturesBack) {
+    int a = open("a.mod", quadLayer("face", -0.9f, -0.1f, 1, "image 1 four.tga decal x y\n") +
+                              quadLayer("keyed", -0.05f, 0.05f, 5,
+                                        "image 1 grey.tga smooth x y\ninvisible 0 0 0 1\n"));
+    int b = open("b.mod", quadLayer("face", 0.1f, 0.9f, 1, "image 1 four.tga decal x y\n"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    frame();
+    GLuint shared = nameOf(a, "face"), own = nameOf(a, "keyed");
+    ASSERT_NE(shared, 0u);
+    ASSERT_NE(own, 0u);
+    ASSERT_EQ(nameOf(b, "face"), shared);
+    Model *m = mdlFindModel(&r, a);
+    EXPECT_EQ(mdlRemoveLayer(m, "keyed"), 1);
+    EXPECT_FALSE(glIsTexture(own));
+    EXPECT_EQ(mdlRemoveLayer(m, "face"), 1);
+    EXPECT_TRUE(glIsTexture(shared)) << "the other model still shows it";
+    frame();
+    EXPECT_EQ(r.frameUploads, 0);
+    expectFourTexels(0.1f, 0.9f);
+    EXPECT_EQ(mdlCloseModel(&r, b), 1);
+    EXPECT_FALSE(glIsTexture(shared));
+    EXPECT_EQ(nivoTableCount(&r.sharedTextures), 0);
 }
 
 } // namespace
