@@ -27,11 +27,16 @@ std::vector<std::string> draws;
 
 const char *factorName(GLint f) {
     switch (f) {
-    case GL_ONE: return "ONE";
-    case GL_ZERO: return "ZERO";
-    case GL_SRC_ALPHA: return "SRC_ALPHA";
-    case GL_ONE_MINUS_SRC_ALPHA: return "ONE_MINUS_SRC_ALPHA";
-    default: return "other";
+        case GL_ONE:
+            return "ONE";
+        case GL_ZERO:
+            return "ZERO";
+        case GL_SRC_ALPHA:
+            return "SRC_ALPHA";
+        case GL_ONE_MINUS_SRC_ALPHA:
+            return "ONE_MINUS_SRC_ALPHA";
+        default:
+            return "other";
     }
 }
 
@@ -100,9 +105,9 @@ void recordArrays(GLenum mode) {
     else if (mode == GL_LINES)
         draws.push_back(stateNow("normals", false, false));
     else
-        draws.push_back(recordFaces ? facesNow()
-                                    : stateNow(mode == GL_LINE_STRIP ? "wire" : "strips", false,
-                                               false));
+        draws.push_back(recordFaces
+                            ? facesNow()
+                            : stateNow(mode == GL_LINE_STRIP ? "wire" : "strips", false, false));
 }
 
 } // namespace
@@ -211,13 +216,18 @@ void applyOptions(Renderer *r, const std::string &words) {
         const char *name;
         void (*set)(Renderer *, int);
     };
-    static const Setter setters[] = {
-        {"transparency", mdlSetTransparency}, {"textures", mdlSetTextures},
-        {"reflect", mdlSetReflect},           {"colors", mdlSetColors},
-        {"points", mdlSetPoints},             {"normals", mdlSetNormals},
-        {"triangles", mdlSetTriangles},       {"wireframe", mdlSetWireframe},
-        {"mirror", mdlSetMirror},             {"showBackFaces", mdlSetShowBackFaces},
-        {"lighting", mdlSetLighting},         {"lines", mdlSetLines}};
+    static const Setter setters[] = {{"transparency", mdlSetTransparency},
+                                     {"textures", mdlSetTextures},
+                                     {"reflect", mdlSetReflect},
+                                     {"colors", mdlSetColors},
+                                     {"points", mdlSetPoints},
+                                     {"normals", mdlSetNormals},
+                                     {"triangles", mdlSetTriangles},
+                                     {"wireframe", mdlSetWireframe},
+                                     {"mirror", mdlSetMirror},
+                                     {"showBackFaces", mdlSetShowBackFaces},
+                                     {"lighting", mdlSetLighting},
+                                     {"lines", mdlSetLines}};
     size_t at = 0;
     while (at < words.size()) {
         size_t end = words.find(' ', at);
@@ -253,8 +263,8 @@ class PassStateTest : public StateTest, public ::testing::WithParamInterface<Pas
 TEST_P(PassStateTest, EachPassDrawsUnderTheStateOfItsLayerForm) {
     const PassCase &c = GetParam();
     applyOptions(&r, c.options);
-    ASSERT_GT(open("form.mod", quadModel("form", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 1, 1,
-                                         c.layerLines, c.tail, c.sides)),
+    ASSERT_GT(open("form.mod", quadModel("form", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 1, 1, c.layerLines,
+                                         c.tail, c.sides)),
               0)
         << mdlGetLastError();
     EXPECT_EQ(joined(recordedFrame()), joined(c.draws));
@@ -267,73 +277,135 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PassCase{"withoutImages", "", "", "", {pass("strips", "opaque", "lit untextured")}},
         // With transparency on every textured pass of some strength blends.
-        PassCase{"decal", "", "", "image 1 four.tga decal x y\n",
-                 {pass("strips", kMix, "lit nearest")}},
-        PassCase{"decalWithoutTransparency", "-transparency", "", "image 1 four.tga decal x y\n",
+        PassCase{
+            "decal", "", "", "image 1 four.tga decal x y\n", {pass("strips", kMix, "lit nearest")}},
+        PassCase{"decalWithoutTransparency",
+                 "-transparency",
+                 "",
+                 "image 1 four.tga decal x y\n",
                  {pass("strips", "opaque", "lit nearest")}},
-        PassCase{"halfSmoothOverABaseThenDecal", "", "",
+        PassCase{"halfSmoothOverABaseThenDecal",
+                 "",
+                 "",
                  "image 1 four.tga smooth x y 0.5\nimage 2 four.tga decal x y\n",
                  {pass("strips", "opaque", "lit untextured"), pass("strips", kMix, "lit linear"),
                   pass("strips", kMix, "lit nearest")}},
-        PassCase{"halfSmoothWithoutTransparency", "-transparency", "",
+        PassCase{"halfSmoothWithoutTransparency",
+                 "-transparency",
+                 "",
                  "image 1 four.tga smooth x y 0.5\nimage 2 four.tga decal x y\n",
-                 {pass("strips", "opaque", "lit untextured"), pass("strips", "opaque", "lit linear"),
-                  pass("strips", "opaque", "lit nearest")}},
+                 {pass("strips", "opaque", "lit untextured"),
+                  pass("strips", "opaque", "lit linear"), pass("strips", "opaque", "lit nearest")}},
         // Reflections and additive passes blend by their kind.
-        PassCase{"halfReflectionWithoutTransparency", "-transparency", "", "reflect blue.tga 0.5\n",
+        PassCase{"halfReflectionWithoutTransparency",
+                 "-transparency",
+                 "",
+                 "reflect blue.tga 0.5\n",
                  {pass("strips", "opaque", "lit untextured"), pass("strips", kMix, "lit linear")}},
-        PassCase{"additiveWithoutTransparency", "-transparency", "", "reflect blue.tga 1 add\n",
+        PassCase{"additiveWithoutTransparency",
+                 "-transparency",
+                 "",
+                 "reflect blue.tga 1 add\n",
                  {pass("strips", kAdd, "lit linear")}},
-        PassCase{"reflectionWithReflectOff", "-transparency -reflect", "", "reflect blue.tga 1\n",
+        PassCase{"reflectionWithReflectOff",
+                 "-transparency -reflect",
+                 "",
+                 "reflect blue.tga 1\n",
                  {pass("strips", "opaque", "lit untextured")}},
-        PassCase{"decalWithTexturesOff", "-textures", "", "image 1 four.tga decal x y\n",
+        PassCase{"decalWithTexturesOff",
+                 "-textures",
+                 "",
+                 "image 1 four.tga decal x y\n",
                  {pass("strips", "opaque", "lit untextured")}},
-        PassCase{"additiveWithTexturesOff", "-textures", "", "reflect blue.tga 1 add\n",
+        PassCase{"smoothWithTexturesOff",
+                 "-textures",
+                 "",
+                 "image 1 four.tga smooth x y\n",
+                 {pass("strips", "opaque", "lit untextured")}},
+        PassCase{"additiveWithTexturesOff",
+                 "-textures",
+                 "",
+                 "reflect blue.tga 1 add\n",
                  {pass("strips", kAdd, "lit linear")}},
         PassCase{"cubeMap", "", "", "image 1 sky cubemap\n", {pass("strips", kMix, "lit cube")}},
-        PassCase{"displacementOnly", "", "", "image 1 four.tga displace x y 0.5\n",
+        PassCase{"displacementOnly",
+                 "",
+                 "",
+                 "image 1 four.tga displace x y 0.5\n",
                  {pass("strips", "opaque", "lit untextured")}},
-        PassCase{"displacementThenSmooth", "", "",
+        PassCase{"displacementThenSmooth",
+                 "",
+                 "",
                  "image 1 four.tga displace x y 0.5\nimage 2 four.tga smooth x y\n",
                  {pass("strips", kMix, "lit linear")}},
-        PassCase{"slotOneMissing", "", "", "image 2 four.tga smooth x y\n",
+        PassCase{"slotOneMissing",
+                 "",
+                 "",
+                 "image 2 four.tga smooth x y\n",
                  {pass("strips", "opaque", "lit untextured"), pass("strips", kMix, "lit linear")}},
         // Line strips: unlit and untextured, in the layer's colour with point
         // colours, else black; blended with the layer's alpha under transparency.
-        PassCase{"lines", "-transparency", kRail, "image 1 four.tga decal x y\n",
+        PassCase{"lines",
+                 "-transparency",
+                 kRail,
+                 "image 1 four.tga decal x y\n",
                  {pass("strips", "opaque", "lit nearest"),
                   pass("lines", "opaque", "unlit untextured rgba(1.00,1.00,1.00,1.00)")}},
-        PassCase{"blackLines", "-transparency -colors", kRail, "",
+        PassCase{"blackLines",
+                 "-transparency -colors",
+                 kRail,
+                 "",
                  {pass("strips", "opaque", "lit untextured"),
                   pass("lines", "opaque", "unlit untextured rgba(0.00,0.00,0.00,1.00)")}},
-        PassCase{"linesUnderTransparency", "", kRail, "",
+        PassCase{"linesUnderTransparency",
+                 "",
+                 kRail,
+                 "",
                  {pass("strips", "opaque", "lit untextured"),
                   pass("lines", kMix, "unlit untextured rgba(1.00,1.00,1.00,1.00)")}},
         // A transparent layer goes whole to the sorted pass: blended, lines too.
-        PassCase{"transparentLayer", "-colors", kTransparentRail, "",
+        PassCase{"transparentLayer",
+                 "-colors",
+                 kTransparentRail,
+                 "",
                  {pass("strips", kMix, "lit untextured"),
                   pass("lines", kMix, "unlit untextured rgba(0.00,0.00,0.00,0.50)")}},
-        PassCase{"transparentLayerWithoutTransparency", "-transparency -colors", kTransparentRail,
+        PassCase{"transparentLayerWithoutTransparency",
+                 "-transparency -colors",
+                 kTransparentRail,
                  "image 1 four.tga decal x y\n",
                  {pass("strips", "opaque", "lit nearest"),
                   pass("lines", "opaque", "unlit untextured rgba(0.00,0.00,0.00,1.00)")}},
         // Only line strips: drawn at once, transparent or not.
-        PassCase{"onlyLinesOfATransparentLayer", "-triangles -colors", kTransparentRail, "",
+        PassCase{"onlyLinesOfATransparentLayer",
+                 "-triangles -colors",
+                 kTransparentRail,
+                 "",
                  {pass("lines", kMix, "unlit untextured rgba(0.00,0.00,0.00,0.50)")}},
-        PassCase{"mirrored", "", "", "", 
+        PassCase{"mirrored",
+                 "",
+                 "",
+                 "",
                  {pass("strips", "opaque", "lit untextured"),
-                  pass("strips", "opaque", "lit untextured")}, "doublesided mirror x"},
+                  pass("strips", "opaque", "lit untextured")},
+                 "doublesided mirror x"},
         // The model's points: unlit, yellow, of size 2, before the layers,
         // which are lit again; the strip points after their triangles.
-        PassCase{"points", "+points", "", "",
+        PassCase{"points",
+                 "+points",
+                 "",
+                 "",
                  {pass("modelPoints", "opaque", "unlit untextured rgba(1.00,1.00,0.00,1.00) size2"),
                   pass("strips", "opaque", "lit untextured"),
                   pass("points", "opaque", "lit untextured size3")}},
         // Normal lines: without the lighting, texturing or blending of the
         // model's last pass.
-        PassCase{"normalsAfterAnAdditivePass", "+normals", "", "reflect blue.tga 1 add\n",
-                 {pass("strips", kAdd, "lit linear"),
-                  pass("normals", "opaque", "unlit untextured")}}),
+        PassCase{
+            "normalsAfterAnAdditivePass",
+            "+normals",
+            "",
+            "reflect blue.tga 1 add\n",
+            {pass("strips", kAdd, "lit linear"), pass("normals", "opaque", "unlit untextured")}}),
     [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.name); });
 
 // ---- faces -------------------------------------------------------------------------
@@ -356,9 +428,9 @@ class FaceStateTest : public StateTest, public ::testing::WithParamInterface<Fac
 TEST_P(FaceStateTest, EachPassSetsItsWindingCullingAndPolygonModes) {
     const FaceCase &c = GetParam();
     applyOptions(&r, c.options);
-    ASSERT_GT(open("faces.mod", quadModel("faces", 0.2f, -0.5f, 0.7f, 0.5f, 0, 1, 1, 1, "", "",
-                                          c.sides)),
-              0);
+    ASSERT_GT(
+        open("faces.mod", quadModel("faces", 0.2f, -0.5f, 0.7f, 0.5f, 0, 1, 1, 1, "", "", c.sides)),
+        0);
     auto unusual = [] {
         glFrontFace(GL_CCW);
         glEnable(GL_CULL_FACE);
@@ -372,12 +444,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaceCase{"doubleSided", "", "doublesided", {"cw uncull fill/fill"}},
         FaceCase{"singleSided", "", "singlesided", {"cw culled fill/line"}},
-        FaceCase{"singleSidedShowingBackFaces", "+showBackFaces", "singlesided",
+        FaceCase{"singleSidedShowingBackFaces",
+                 "+showBackFaces",
+                 "singlesided",
                  {"cw uncull fill/line"}},
         FaceCase{"wireframe", "+wireframe", "doublesided", {"cw uncull line/line"}},
         FaceCase{"wireframeSingleSided", "+wireframe", "singlesided", {"cw culled line/line"}},
-        FaceCase{"mirror", "", "doublesided mirror x", {"cw uncull fill/fill", "ccw uncull fill/fill"}},
-        FaceCase{"mirrorSingleSided", "", "singlesided mirror y",
+        FaceCase{
+            "mirror", "", "doublesided mirror x", {"cw uncull fill/fill", "ccw uncull fill/fill"}},
+        FaceCase{"mirrorSingleSided",
+                 "",
+                 "singlesided mirror y",
                  {"cw culled fill/line", "ccw culled fill/line"}},
         FaceCase{"mirrorOptionOff", "-mirror", "singlesided mirror x", {"cw culled fill/line"}}),
     [](const ::testing::TestParamInfo<FaceCase> &info) { return std::string(info.param.name); });
@@ -417,7 +494,11 @@ TEST_P(LineStripRestoreTest, LightingAndTexturingComeBackEachAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LitAndTextured, LineStripRestoreTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>> &info) {
+                             return std::string(std::get<0>(info.param) ? "lit" : "unlit") +
+                                    (std::get<1>(info.param) ? "Textured" : "Untextured");
+                         });
 
 TEST_F(StateTest, ModelPointsSetThePointSizeBackAndTurnLightingOn) {
     Rail rail = openRail(this);
@@ -459,7 +540,8 @@ TEST_P(SkippedMirrorTest, ChangesNoState) {
     ASSERT_GT(id, 0);
     frame();
     if (mirrorLayer) mdlSetMirror(&r, 0);
-    glFrontFace(GL_CCW);
+    // The normal pass's winding: a mirrored pass would turn it.
+    glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
     glEnable(GL_BLEND);
@@ -480,18 +562,20 @@ TEST_P(SkippedMirrorTest, ChangesNoState) {
     glDisable(GL_TEXTURE_CUBE_MAP);
 }
 
-INSTANTIATE_TEST_SUITE_P(NotMirroredOrOptionOff, SkippedMirrorTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(NotMirroredOrOptionOff, SkippedMirrorTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "mirrorOptionOff" : "notMirrored");
+                         });
 
 // A frame pushes and pops in pairs: mirrored copies, children, the sorted
 // pass's items (a transparent mirror layer gives two) leave both stacks
 // as deep as they were.
 TEST_F(StateTest, AFrameLeavesTheMatrixStacksAsDeepAsTheyWere) {
     writeText(dir.at("leaf.mod"), quadModel("leaf", -0.1f, -0.1f, 0.1f, 0.1f, 0, 1, 0, 0));
-    std::string text =
-        quadModel("wing", 0.2f, -0.2f, 0.6f, 0.2f, 0, 0, 1, 0, "transparency 0.5\n", "",
-                  "doublesided mirror x") +
-        "layer plain 1 1 1 doublesided mirror y\n" + quadStrip() +
-        "child leaf 0.5 0.5 0 1 1 1 x0 y0 z0\n";
+    std::string text = quadModel("wing", 0.2f, -0.2f, 0.6f, 0.2f, 0, 0, 1, 0, "transparency 0.5\n",
+                                 "", "doublesided mirror x") +
+                       "layer plain 1 1 1 doublesided mirror y\n" + quadStrip() +
+                       "child leaf 0.5 0.5 0 1 1 1 x0 y0 z0\n";
     ASSERT_GT(open("tree.mod", text), 0) << mdlGetLastError();
     frame();
     GLint modelview = 0, projection = 0;
@@ -537,13 +621,16 @@ TEST_P(LightingAfterLinesTest, TheNextLayerIsLitExactlyWhenTheModelIs) {
     EXPECT_TRUE(yellow(glScenePixelAt(0.7f, 0.7f))) << "the rail, unlit";
 }
 
-INSTANTIATE_TEST_SUITE_P(LightingOnAndOff, LightingAfterLinesTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LightingOnAndOff, LightingAfterLinesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "lighting" : "noLighting");
+                         });
 
 // A green back quad, then over it (nearer) the layer under test, unlit.
 std::string overGreen(const std::string &layerLines, const std::string &tail) {
     return quadPoints(-0.9f, -0.9f, 0.9f, 0.9f, -0.5f, 11) + "layer back 0 1 0 doublesided\n" +
-           quadStrip(11) + quadModel("front", -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, layerLines,
-                                     tail);
+           quadStrip(11) +
+           quadModel("front", -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1, layerLines, tail);
 }
 
 struct BlendCase {
@@ -580,15 +667,20 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"halfReflection", "-transparency", "reflect blue.tga 0.5\n", {128, 128, 255}},
         BlendCase{"additiveUnderTransparency", "", "reflect blue.tga 1 add\n", {0, 255, 255}},
         // Without transparency a half-strength picture covers its base pass.
-        BlendCase{"halfSmoothWithoutTransparency", "-transparency",
-                  "image 1 blue.tga smooth x y 0.5\n", {0, 0, 255}},
-        BlendCase{"halfSmoothUnderTransparency", "", "image 1 blue.tga smooth x y 0.5\n",
+        BlendCase{"halfSmoothWithoutTransparency",
+                  "-transparency",
+                  "image 1 blue.tga smooth x y 0.5\n",
+                  {0, 0, 255}},
+        BlendCase{"halfSmoothUnderTransparency",
+                  "",
+                  "image 1 blue.tga smooth x y 0.5\n",
                   {128, 128, 255}}),
     [](const ::testing::TestParamInfo<BlendCase> &info) { return std::string(info.param.name); });
 
-// After an additive layer, a decal drawn without transparency covers what
-// is behind it, and a half-transparent layer (the sorted pass, after all
-// the rest) mixes with it: neither adds.
+// After an additive layer, a layer that is half transparent by its alpha or
+// by its points' colours mixes with what is behind it (in the sorted pass,
+// after all the rest), and without transparency the points' layer covers
+// it: none of them adds.
 struct AfterAdditiveCase {
     const char *name;
     const char *options;
@@ -600,6 +692,9 @@ void PrintTo(const AfterAdditiveCase &c, std::ostream *os) {
     *os << c.name;
 }
 
+const char *const kHalfBlue =
+    "colors\n1 0 0 255 128\n2 0 0 255 128\n3 0 0 255 128\n4 0 0 255 128\n";
+
 class AfterAdditiveTest : public StateTest,
                           public ::testing::WithParamInterface<AfterAdditiveCase> {};
 
@@ -609,11 +704,12 @@ TEST_P(AfterAdditiveTest, TheNextLayerDoesNotAdd) {
     applyOptions(&r, c.options);
     // The additive layer lies apart, to the left; the layer under test follows it.
     std::string glow = quadPoints(-0.95f, -0.9f, -0.7f, 0.9f, 0.5f, 21) +
-                       "layer glow 1 1 1 doublesided\n" + quadStrip(21) + "reflect white.tga 1 add\n";
-    std::string text = quadPoints(-0.6f, -0.9f, 0.9f, 0.9f, -0.5f, 11) +
-                       "layer back 0 1 0 doublesided\n" + quadStrip(11) + glow +
-                       quadModel("front", -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 1, c.layerLines,
-                                 c.tail);
+                       "layer glow 1 1 1 doublesided\n" + quadStrip(21) +
+                       "reflect white.tga 1 add\n";
+    std::string text =
+        quadPoints(-0.6f, -0.9f, 0.9f, 0.9f, -0.5f, 11) + "layer back 0 1 0 doublesided\n" +
+        quadStrip(11) + glow +
+        quadModel("front", -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 1, c.layerLines, c.tail);
     ASSERT_GT(open("after.mod", text), 0) << mdlGetLastError();
     frame();
     frame();
@@ -623,18 +719,22 @@ TEST_P(AfterAdditiveTest, TheNextLayerDoesNotAdd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, AfterAdditiveTest,
-    ::testing::Values(AfterAdditiveCase{"decal", "-transparency", "", "image 1 blue.tga decal x y\n",
+    ::testing::Values(AfterAdditiveCase{"halfTransparentPoints", "", kHalfBlue, "", {0, 128, 128}},
+                      AfterAdditiveCase{"halfTransparentPointsWithoutTransparency",
+                                        "-transparency",
+                                        kHalfBlue,
+                                        "",
                                         {0, 0, 255}},
-                      AfterAdditiveCase{"halfTransparent", "", "transparency 0.5\n", "",
-                                        {0, 128, 128}}),
+                      AfterAdditiveCase{
+                          "halfTransparentLayer", "", "transparency 0.5\n", "", {0, 128, 128}}),
     [](const ::testing::TestParamInfo<AfterAdditiveCase> &info) {
         return std::string(info.param.name);
     });
 
 // A model of bare points after a model whose last pass left a texture on:
 // the points stay yellow.
-class PointsAfterTextureTest : public StateTest, public ::testing::WithParamInterface<const char *> {
-};
+class PointsAfterTextureTest : public StateTest,
+                               public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(PointsAfterTextureTest, StayYellow) {
     std::string quad = quadPoints(-0.9f, -0.9f, -0.3f, 0.9f, 0) + "layer sky 1 1 1 doublesided\n" +
@@ -648,7 +748,10 @@ TEST_P(PointsAfterTextureTest, StayYellow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, PointsAfterTextureTest,
-                         ::testing::Values("image 1 sky cubemap\n", "image 1 blue.tga decal x y\n"));
+                         ::testing::Values("image 1 sky cubemap\n", "image 1 blue.tga decal x y\n"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.index == 0 ? "cubeMap" : "decal");
+                         });
 
 TEST_F(StateTest, ModelPointsAreUnlitYellowSquaresOfTwoPixels) {
     // At whole window positions: each point covers two by two pixels.
@@ -686,7 +789,10 @@ TEST_P(TransparentLinesTest, BlendWithTheLayersAlpha) {
     EXPECT_TRUE(near(glScenePixelAt(0, 0.7f), 128, 128, 128, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(TransparencyOnAndOff, TransparentLinesTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TransparencyOnAndOff, TransparentLinesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "transparency" : "noTransparency");
+                         });
 
 // Two layers overlapping, the nearer drawn first, after the caller turned
 // depth writes off: the nearer still hides the farther. The surfaces, and
@@ -719,12 +825,15 @@ TEST_P(DepthWritesTest, TheNearerLayerDrawnFirstStillHidesTheFarther) {
     glSceneOrtho();
     float x = linesOnly ? 0.015625f : 0.1f, y = linesOnly ? 0.515625f : -0.1f;
     EXPECT_TRUE(near(glScenePixelAt(x, y), 255, 0, 0, 1)) << "where they cross";
-    EXPECT_TRUE(near(glScenePixelAt(linesOnly ? 0.015625f : 0.7f, linesOnly ? -0.5f : -0.7f), 0,
-                     255, 0, 1))
+    EXPECT_TRUE(
+        near(glScenePixelAt(linesOnly ? 0.015625f : 0.7f, linesOnly ? -0.5f : -0.7f), 0, 255, 0, 1))
         << "the farther alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(SurfacesAndLines, DepthWritesTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SurfacesAndLines, DepthWritesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "lineStrips" : "surfaces");
+                         });
 
 // A mirrored layer, then a blue one beside it: the blue one stands where it
 // is, not mirrored.
@@ -732,7 +841,8 @@ TEST_F(StateTest, AMirroredCopyLeavesNoMirrorForTheNextLayer) {
     mdlSetLighting(&r, 0);
     std::string text =
         quadModel("wing", 0.2f, -0.2f, 0.6f, 0.2f, 0, 0, 1, 0, "", "", "doublesided mirror x") +
-        quadPoints(0.7f, -0.2f, 0.9f, 0.2f, 0, 11) + "layer tip 0 0 1 doublesided\n" + quadStrip(11);
+        quadPoints(0.7f, -0.2f, 0.9f, 0.2f, 0, 11) + "layer tip 0 0 1 doublesided\n" +
+        quadStrip(11);
     ASSERT_GT(open("wing.mod", text), 0) << mdlGetLastError();
     frame();
     frame();
