@@ -63,8 +63,8 @@ std::string skinSlots(Model *m) {
         text += std::to_string(key.key) + ":";
         // A slot made by a colour key alone holds no picture of a kind.
         if (i->kind != IMAGE_NONE)
-            text += " kind " + std::to_string(i->kind) + " axes " + std::to_string(i->axisU) +
-                    "," + std::to_string(i->axisV) + " strength " + number(i->strength) + " " +
+            text += " kind " + std::to_string(i->kind) + " axes " + std::to_string(i->axisU) + "," +
+                    std::to_string(i->axisV) + " strength " + number(i->strength) + " " +
                     nameOf(i->main);
         if (i->mirror.fileName) text += " mirror " + nameOf(i->mirror);
         if (i->alpha.fileName) text += " alpha " + nameOf(i->alpha);
@@ -108,7 +108,8 @@ template <typename S> std::string lastOf(const Table *strips) {
     int count = nivoTableCount(strips);
     if (count == 0) return "none";
     S *s = (S *)nivoTableGetAt(strips, count - 1, 1);
-    std::string text = std::to_string(count) + " strips, last code " + std::to_string(s->code) + ":";
+    std::string text =
+        std::to_string(count) + " strips, last code " + std::to_string(s->code) + ":";
     for (int i = 0; i < s->count; i++) text += " " + std::to_string(s->points[i]);
     return text;
 }
@@ -146,9 +147,9 @@ std::string skinUvee(Model *m) {
 
 struct FormCase {
     const char *name;
-    std::string line;        // the line under test (the lines of a section keyword first)
+    std::string line; // the line under test (the lines of a section keyword first)
     std::string (*describe)(Model *);
-    std::string expected;    // the description, or "!" and the message it fails with
+    std::string expected; // the description, or "!" and the message it fails with
 };
 
 void PrintTo(const FormCase &c, std::ostream *os) {
@@ -180,8 +181,8 @@ TEST_P(GrammarForms, LeaveWhatTheirTokenCountMeans) {
         if (message.empty())
             EXPECT_EQ(mdlGetLastError(), nullptr) << lastError();
         else
-            EXPECT_EQ(lastError(), message + " (file: " + at("m.mod") + ", line: " +
-                                       std::to_string(line) + ")");
+            EXPECT_EQ(lastError(),
+                      message + " (file: " + at("m.mod") + ", line: " + std::to_string(line) + ")");
         return;
     }
     ASSERT_EQ(parsed, 1) << lastError();
@@ -260,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kDefaultSlot) + "; 2: kind 7 axes 0,0 strength 1 sky"},
         FormCase{"cubemapFive", "image 2 sky cubemap 0.7\n", skinSlots,
                  std::string(kDefaultSlot) + "; 2: kind 7 axes 0,0 strength 0.7 sky"},
-        FormCase{"displaceSix", "image 2 b.tga displace x y\n", skinSlots,
-                 "!Bad image definition"},
+        FormCase{"displaceSix", "image 2 b.tga displace x y\n", skinSlots, "!Bad image definition"},
         FormCase{"displaceSeven", "image 2 b.tga displace x -y 0.2\n", skinSlots,
                  std::string(kDefaultSlot) + "; 2: kind 9 axes 1,5 strength 0.2 b.tga"},
         FormCase{"displaceEight", "image 2 b.tga displace x -y 0.2 0.9\n", skinSlots,
@@ -341,8 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"childTen", "child c 1 2 3 1 1 1 x0 y90\n", lastChild, "!Bad child data"},
         FormCase{"childEleven", "child c 1 2 3 2 2 2 x0 y90 z0\n", lastChild,
                  std::string("c at (1,2,3) scale (2,2,2) rotation ") + kTurn + " joint ''"},
-        FormCase{"childTwelve", "child c 1 2 3 2 2 2 x0 y90 z0 0\n", lastChild,
-                 "!Bad child data"},
+        FormCase{"childTwelve", "child c 1 2 3 2 2 2 x0 y90 z0 0\n", lastChild, "!Bad child data"},
         FormCase{"childSixteen", "child c 1 2 3 0 0 1 0 1 0 -1 0 0 2 2\n", lastChild,
                  "!Bad child data"},
         FormCase{"childSeventeen", "child c 1 2 3 0 0 1 0 1 0 -1 0 0 2 3 4\n", lastChild,
@@ -359,12 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
                  lastCollide, "c shape 3 params 3,0,1"},
         FormCase{"collideTwenty", "collide c cylinder 0 0 0 1 1 1 1 0 0 0 1 0 0 0 1 3 4\n",
                  lastCollide, "c shape 4 params 3,4,1"},
-        FormCase{"collideTwentyTwo",
-                 "collide c mesh 0 0 0 1 1 1 1 0 0 0 1 0 0 0 1 3 4 5 6\n", lastCollideAll,
-                 "c shape 5 params 3,4,6 param3 5"},
-        FormCase{"collideTwentyThree",
-                 "collide c plane 0 0 0 1 1 1 1 0 0 0 1 0 0 0 1 3 4 5 6 7\n", lastCollideAll,
-                 "c shape 6 params 3,4,6 param3 5"}),
+        FormCase{"collideTwentyTwo", "collide c mesh 0 0 0 1 1 1 1 0 0 0 1 0 0 0 1 3 4 5 6\n",
+                 lastCollideAll, "c shape 5 params 3,4,6 param3 5"},
+        FormCase{"collideTwentyThree", "collide c plane 0 0 0 1 1 1 1 0 0 0 1 0 0 0 1 3 4 5 6 7\n",
+                 lastCollideAll, "c shape 6 params 3,4,6 param3 5"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -396,8 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormCase{"form0Three", "triangles\n0 1 2\n", skinStrips, "!Bad triangle definition"},
         FormCase{"form0Four", "triangles\n0 2 3 4\n", skinStrips, "2 strips, last code 0: 2 3 4"},
-        FormCase{"form0Five", "triangles\n0 2 3 4 1\n", skinStrips,
-                 "2 strips, last code 0: 2 3 4"},
+        FormCase{"form0Five", "triangles\n0 2 3 4 1\n", skinStrips, "2 strips, last code 0: 2 3 4"},
         FormCase{"form1Four", "triangles\n1 1 2 3\n", skinStrips, "!Bad triangle definition"},
         FormCase{"form1Five", "triangles\n1 4 3 2 1\n", skinStrips,
                  "2 strips, last code 0: 4 3 2 1"},
@@ -409,8 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "2 strips, last code 0: 4 3 2 1 4"},
         FormCase{"form3Three", "triangles\n3 1 2\n", skinStrips, "!Bad triangle definition"},
         FormCase{"form3Four", "triangles\n3 2 3 4\n", skinStrips, "2 strips, last code 3: 2 3 4"},
-        FormCase{"form3Five", "triangles\n3 2 3 4 1\n", skinStrips,
-                 "2 strips, last code 1: 2 3 4"},
+        FormCase{"form3Five", "triangles\n3 2 3 4 1\n", skinStrips, "2 strips, last code 1: 2 3 4"},
         FormCase{"form3Six", "triangles\n3 2 3 4 2 9\n", skinStrips,
                  "2 strips, last code 2: 2 3 4"},
         FormCase{"form4Four", "triangles\n4 1 2 3\n", skinStrips, "!Bad triangle definition"},
@@ -421,8 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"form4Seven", "triangles\n4 4 3 2 1 2 9\n", skinStrips,
                  "2 strips, last code 2: 4 3 2 1"},
         FormCase{"form5Four", "triangles\n5 2 1 2\n", skinStrips, "!Bad triangle definition"},
-        FormCase{"form5Five", "triangles\n5 2 4 3 2\n", skinStrips,
-                 "2 strips, last code 2: 4 3 2"},
+        FormCase{"form5Five", "triangles\n5 2 4 3 2\n", skinStrips, "2 strips, last code 2: 4 3 2"},
         FormCase{"form5Six", "triangles\n5 1 4 3 2 1\n", skinStrips,
                  "2 strips, last code 1: 4 3 2 1"},
         FormCase{"lineForm2One", "lines\n2\n", skinLines, "!Bad line definition"},
@@ -430,8 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"lineForm2Three", "lines\n2 3 4\n", skinLines, "1 strips, last code 0: 3 4"},
         FormCase{"lineForm5Three", "lines\n5 1 2\n", skinLines, "!Bad line definition"},
         FormCase{"lineForm5Four", "lines\n5 1 2 3\n", skinLines, "1 strips, last code 1: 2 3"},
-        FormCase{"lineForm5Five", "lines\n5 1 2 3 4\n", skinLines,
-                 "1 strips, last code 1: 2 3 4"},
+        FormCase{"lineForm5Five", "lines\n5 1 2 3 4\n", skinLines, "1 strips, last code 1: 2 3 4"},
         FormCase{"lineForm3", "lines\n3 1 2 3\n", skinLines, "none"}),
     caseName);
 
