@@ -343,6 +343,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "image 2 four.tga smooth x y\n",
                  {pass("strips", "opaque", "lit untextured"), pass("strips", kMix, "lit linear")}},
+        // A colour key or an alpha picture makes the layer transparent: it
+        // blends in the sorted pass, and without transparency not at all.
+        PassCase{"colourKeyed",
+                 "",
+                 "",
+                 "image 1 four.tga decal x y\ninvisible 1 0 0\n",
+                 {pass("strips", kMix, "lit nearest")}},
+        PassCase{"colourKeyedWithoutTransparency",
+                 "-transparency",
+                 "",
+                 "image 1 four.tga decal x y\ninvisible 1 0 0\n",
+                 {pass("strips", "opaque", "lit nearest")}},
+        PassCase{"alphaPicture",
+                 "",
+                 "",
+                 "image 1 four.tga smooth x y\nimage 1 blue.tga alpha\n",
+                 {pass("strips", kMix, "lit linear")}},
+        PassCase{"alphaPictureWithoutTransparency",
+                 "-transparency",
+                 "",
+                 "image 1 four.tga smooth x y\nimage 1 blue.tga alpha\n",
+                 {pass("strips", "opaque", "lit linear")}},
         // Line strips: unlit and untextured, in the layer's colour with point
         // colours, else black; blended with the layer's alpha under transparency.
         PassCase{"lines",
@@ -676,6 +698,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "image 1 blue.tga smooth x y 0.5\n",
                   {128, 128, 255}}),
     [](const ::testing::TestParamInfo<BlendCase> &info) { return std::string(info.param.name); });
+
+// A decal keyed on its red texel (the top left quarter) over a green quad:
+// with transparency the green shows through there and nowhere else;
+// without, the decal covers it all.
+class ColourKeyTest : public StateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ColourKeyTest, KeyedTexelsShowTheLayerBehindOnlyUnderTransparency) {
+    bool transparency = GetParam();
+    mdlSetLighting(&r, 0);
+    mdlSetTransparency(&r, transparency);
+    ASSERT_GT(open("keyed.mod", overGreen("", "image 1 four.tga decal x y\ninvisible 1 0 0\n")), 0)
+        << mdlGetLastError();
+    frame();
+    frame();
+    Rgb keyed = glScenePixelAt(-0.25f, 0.25f);
+    if (transparency)
+        EXPECT_TRUE(near(keyed, 0, 255, 0, 3));
+    else
+        EXPECT_FALSE(near(keyed, 0, 255, 0, 60)) << describe(keyed);
+    EXPECT_TRUE(near(glScenePixelAt(0.25f, 0.25f), 0, 255, 0, 3)) << "the green texel";
+    EXPECT_TRUE(near(glScenePixelAt(-0.25f, -0.25f), 0, 0, 255, 3));
+    EXPECT_TRUE(near(glScenePixelAt(0.25f, -0.25f), 255, 255, 255, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(TransparencyOnAndOff, ColourKeyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "transparency" : "noTransparency");
+                         });
 
 // After an additive layer, a layer that is half transparent by its alpha or
 // by its points' colours mixes with what is behind it (in the sorted pass,
