@@ -901,6 +901,23 @@ TEST_F(StateTest, AMirroredCopyLeavesNoMirrorForTheNextLayer) {
     EXPECT_TRUE(near(glScenePixelAt(-0.8f, 0), 0, 0, 0, 0));
 }
 
+// A mirror layer whose slot has a mirror picture: the normal pass binds the
+// main picture, the mirrored pass the mirror picture, in every frame.
+TEST_F(StateTest, TheMirroredCopyShowsTheMirrorPicture) {
+    mdlSetLighting(&r, 0);
+    writeBytes(dir.at("green.tga"), tgaSolid(4, 4, 24, 0, 255, 0));
+    ASSERT_GT(open("wing.mod", quadModel("wing", 0.2f, -0.2f, 0.6f, 0.2f, 0, 1, 1, 1, "",
+                                         "image 1 blue.tga decal x y\nmirrorimage green.tga\n",
+                                         "doublesided mirror x")),
+              0)
+        << mdlGetLastError();
+    for (int i = 0; i < 2; i++) {
+        frame();
+        EXPECT_TRUE(near(glScenePixelAt(0.4f, 0), 0, 0, 255, 3)) << "frame " << i;
+        EXPECT_TRUE(near(glScenePixelAt(-0.4f, 0), 0, 255, 0, 3)) << "frame " << i;
+    }
+}
+
 // The caller left flat shading: a strip from red to blue still blends
 // across its width.
 TEST_F(StateTest, StripsAreShadedSmoothlyWhateverTheCallerLeft) {
