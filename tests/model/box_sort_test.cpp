@@ -65,13 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
     Turns, BoxSort,
     ::testing::Values(
         // (x, y, z) -> (x, -y, -z): y and z come out reversed.
-        TurnCase{"halfTurnAboutX", {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, -5, -6}, {4, -2, -3}},
+        TurnCase{
+            "halfTurnAboutX", {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}, {1, -5, -6}, {4, -2, -3}},
         // (x, y, z) -> (-x, y, -z): x and z.
-        TurnCase{"halfTurnAboutY", {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0, 0}, {-4, 2, -6}, {-1, 5, -3}},
+        TurnCase{
+            "halfTurnAboutY", {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0, 0}, {-4, 2, -6}, {-1, 5, -3}},
         // (x, y, z) -> (x, -z, y): y alone.
-        TurnCase{"quarterTurnAboutX", {1, 0, 0, 0, 0, -1, 0, 1, 0}, {0, 0, 0}, {1, -6, 2}, {4, -3, 5}},
+        TurnCase{
+            "quarterTurnAboutX", {1, 0, 0, 0, 0, -1, 0, 1, 0}, {0, 0, 0}, {1, -6, 2}, {4, -3, 5}},
         // (x, y, z) -> (z, y, -x): z alone.
-        TurnCase{"quarterTurnAboutY", {0, 0, 1, 0, 1, 0, -1, 0, 0}, {0, 0, 0}, {3, 2, -4}, {6, 5, -1}},
+        TurnCase{
+            "quarterTurnAboutY", {0, 0, 1, 0, 1, 0, -1, 0, 0}, {0, 0, 0}, {3, 2, -4}, {6, 5, -1}},
         // Moved as well: the sort works on the placed values.
         TurnCase{"quarterTurnAboutYMoved",
                  {0, 0, 1, 0, 1, 0, -1, 0, 0},

@@ -370,6 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"pointThree", "points\n9 1 2\n", points, "!Bad point definition"},
         FormCase{"pointFour", "points\n9 1 2 3\n", points, "5 points, 9 at (1,2,3)"},
         FormCase{"pointFive", "points\n9 1 2 3 4\n", points, "5 points, 9 at (1,2,3)"},
+        // A section keyword reads no further tokens.
+        FormCase{"pointsKeywordWithTokens", "points 7 x\n9 1 2 3\n", points,
+                 "5 points, 9 at (1,2,3)"},
+        FormCase{"trianglesKeywordWithTokens", "triangles 0 1 2\n0 2 3 4\n", skinStrips,
+                 "2 strips, last code 0: 2 3 4"},
         FormCase{"colourFour", "colors\n2 1 0 0\n", skinData, "!Bad color definition"},
         FormCase{"colourFive", "colors\n2 1 0 0 1\n", skinData, "colours 1"},
         FormCase{"colourSix", "colors\n2 1 0 0 1 1\n", skinData, "!Bad color definition"},
