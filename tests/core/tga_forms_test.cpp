@@ -19,7 +19,7 @@ namespace {
 
 // A 2 x 2 picture of four distinct pixels, top row first, red, green, blue
 // (the alpha bytes only matter at 32 bits).
-const std::vector<unsigned char> kRgba = {10, 20, 30, 1, 40, 50, 60, 2,
+const std::vector<unsigned char> kRgba = {10, 20, 30, 1, 40,  50,  60,  2,
                                           70, 80, 90, 3, 100, 110, 120, 4};
 const std::vector<unsigned char> kRgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
@@ -110,22 +110,19 @@ TEST_P(TgaColourMap, IsSkippedByItsEntriesOfWholeBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, TgaColourMap,
-    ::testing::Values(MapCase{"fifteenBits", 1, 15, 3, 0, 6, 0},
-                      MapCase{"sixteenBits", 1, 16, 3, 0, 6, 0},
-                      MapCase{"twentyFourBits", 1, 24, 3, 0, 9, 0},
-                      MapCase{"thirtyTwoBits", 1, 32, 3, 0, 12, 0},
-                      MapCase{"eightBits", 1, 8, 5, 0, 5, 0},
-                      MapCase{"oneBitRoundsUpToAByte", 1, 1, 7, 0, 7, 0},
-                      MapCase{"seventeenBitsRoundUpToThree", 1, 17, 2, 0, 6, 0},
-                      MapCase{"zeroBits", 1, 0, 4, 0, 0, 0},
-                      // 300 entries: the length's high byte counts.
-                      MapCase{"threeHundredEntries", 1, 16, 300, 0, 600, 0},
-                      MapCase{"firstEntryNotUsed", 1, 24, 3, 258, 9, 0},
-                      MapCase{"afterAnIdentificationField", 1, 15, 3, 0, 6, 5},
-                      // Only map type 1 has a map, whatever the other fields say.
-                      MapCase{"mapTypeZero", 0, 24, 3, 0, 0, 0},
-                      MapCase{"mapTypeTwo", 2, 24, 3, 0, 0, 0},
-                      MapCase{"mapTypeZeroAfterAnIdentificationField", 0, 32, 9, 0, 0, 3}),
+    ::testing::Values(
+        MapCase{"fifteenBits", 1, 15, 3, 0, 6, 0}, MapCase{"sixteenBits", 1, 16, 3, 0, 6, 0},
+        MapCase{"twentyFourBits", 1, 24, 3, 0, 9, 0}, MapCase{"thirtyTwoBits", 1, 32, 3, 0, 12, 0},
+        MapCase{"eightBits", 1, 8, 5, 0, 5, 0}, MapCase{"oneBitRoundsUpToAByte", 1, 1, 7, 0, 7, 0},
+        MapCase{"seventeenBitsRoundUpToThree", 1, 17, 2, 0, 6, 0},
+        MapCase{"zeroBits", 1, 0, 4, 0, 0, 0},
+        // 300 entries: the length's high byte counts.
+        MapCase{"threeHundredEntries", 1, 16, 300, 0, 600, 0},
+        MapCase{"firstEntryNotUsed", 1, 24, 3, 258, 9, 0},
+        MapCase{"afterAnIdentificationField", 1, 15, 3, 0, 6, 5},
+        // Only map type 1 has a map, whatever the other fields say.
+        MapCase{"mapTypeZero", 0, 24, 3, 0, 0, 0}, MapCase{"mapTypeTwo", 2, 24, 3, 0, 0, 0},
+        MapCase{"mapTypeZeroAfterAnIdentificationField", 0, 32, 9, 0, 0, 3}),
     [](const ::testing::TestParamInfo<MapCase> &info) { return std::string(info.param.name); });
 
 // ---- identification field ------------------------------------------------------------
@@ -231,30 +228,29 @@ TEST_P(TgaRefused, WithTheMessageOfTheFirstFieldThatFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, TgaRefused,
-    ::testing::Values(
-        RefusedCase{"noImage", 0, 32, 0, kTypeMessage},
-        RefusedCase{"colourMapped", 1, 32, 1, kTypeMessage},
-        RefusedCase{"colourMappedWithoutMap", 1, 32, 0, kTypeMessage},
-        RefusedCase{"grey", 3, 32, 0, kTypeMessage},
-        RefusedCase{"runLengthColourMapped", 9, 32, 1, kTypeMessage},
-        RefusedCase{"runLengthTrueColour", 10, 32, 0, kTypeMessage},
-        RefusedCase{"runLengthGrey", 11, 32, 0, kTypeMessage},
-        RefusedCase{"huffman", 32, 32, 0, kTypeMessage},
-        RefusedCase{"huffmanQuadtree", 33, 32, 0, kTypeMessage},
-        RefusedCase{"type255", 255, 32, 0, kTypeMessage},
-        // The type is looked at before the depth.
-        RefusedCase{"runLengthOfSixteenBits", 10, 16, 0, kTypeMessage},
-        RefusedCase{"depthZero", 2, 0, 0, kDepthMessage},
-        RefusedCase{"depthEight", 2, 8, 0, kDepthMessage},
-        RefusedCase{"depthFifteen", 2, 15, 0, kDepthMessage},
-        RefusedCase{"depthSixteen", 2, 16, 0, kDepthMessage},
-        RefusedCase{"depthTwentyThree", 2, 23, 0, kDepthMessage},
-        RefusedCase{"depthTwentyFive", 2, 25, 0, kDepthMessage},
-        RefusedCase{"depthThirtyOne", 2, 31, 0, kDepthMessage},
-        RefusedCase{"depthThirtyThree", 2, 33, 0, kDepthMessage},
-        RefusedCase{"depthFortyEight", 2, 48, 0, kDepthMessage},
-        RefusedCase{"depthSixtyFour", 2, 64, 0, kDepthMessage},
-        RefusedCase{"depthSixteenWithAMapType", 2, 16, 1, kDepthMessage}),
+    ::testing::Values(RefusedCase{"noImage", 0, 32, 0, kTypeMessage},
+                      RefusedCase{"colourMapped", 1, 32, 1, kTypeMessage},
+                      RefusedCase{"colourMappedWithoutMap", 1, 32, 0, kTypeMessage},
+                      RefusedCase{"grey", 3, 32, 0, kTypeMessage},
+                      RefusedCase{"runLengthColourMapped", 9, 32, 1, kTypeMessage},
+                      RefusedCase{"runLengthTrueColour", 10, 32, 0, kTypeMessage},
+                      RefusedCase{"runLengthGrey", 11, 32, 0, kTypeMessage},
+                      RefusedCase{"huffman", 32, 32, 0, kTypeMessage},
+                      RefusedCase{"huffmanQuadtree", 33, 32, 0, kTypeMessage},
+                      RefusedCase{"type255", 255, 32, 0, kTypeMessage},
+                      // The type is looked at before the depth.
+                      RefusedCase{"runLengthOfSixteenBits", 10, 16, 0, kTypeMessage},
+                      RefusedCase{"depthZero", 2, 0, 0, kDepthMessage},
+                      RefusedCase{"depthEight", 2, 8, 0, kDepthMessage},
+                      RefusedCase{"depthFifteen", 2, 15, 0, kDepthMessage},
+                      RefusedCase{"depthSixteen", 2, 16, 0, kDepthMessage},
+                      RefusedCase{"depthTwentyThree", 2, 23, 0, kDepthMessage},
+                      RefusedCase{"depthTwentyFive", 2, 25, 0, kDepthMessage},
+                      RefusedCase{"depthThirtyOne", 2, 31, 0, kDepthMessage},
+                      RefusedCase{"depthThirtyThree", 2, 33, 0, kDepthMessage},
+                      RefusedCase{"depthFortyEight", 2, 48, 0, kDepthMessage},
+                      RefusedCase{"depthSixtyFour", 2, 64, 0, kDepthMessage},
+                      RefusedCase{"depthSixteenWithAMapType", 2, 16, 1, kDepthMessage}),
     [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 // A file that ends inside what its header announces before the pixels.
@@ -273,9 +269,9 @@ class TgaCut : public TgaForms, public ::testing::WithParamInterface<CutCase> {}
 
 TEST_P(TgaCut, IsRefused) {
     const CutCase &c = GetParam();
-    std::vector<unsigned char> file = withExtras(
-        tgaBytes(2, 2, 24, kRgba), std::vector<unsigned char>(c.idLength, 'i'),
-        std::vector<unsigned char>((size_t)c.mapEntries * 3, 0xEE));
+    std::vector<unsigned char> file =
+        withExtras(tgaBytes(2, 2, 24, kRgba), std::vector<unsigned char>(c.idLength, 'i'),
+                   std::vector<unsigned char>((size_t)c.mapEntries * 3, 0xEE));
     if (c.mapEntries) {
         file[1] = 1;
         setShort(file, 5, c.mapEntries);
@@ -289,14 +285,13 @@ TEST_P(TgaCut, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TgaCut,
-    ::testing::Values(CutCase{"insideTheIdentificationField", 10, 0, 24, 18 + 6, kShortMessage},
-                      // The identification field is read before the depth is looked at.
-                      CutCase{"insideTheIdentificationFieldOfABadDepth", 10, 0, 16, 18 + 6,
-                              kShortMessage},
-                      CutCase{"insideTheColourMap", 0, 4, 24, 18 + 7, kShortMessage},
-                      CutCase{"afterTheColourMap", 2, 4, 24, 18 + 2 + 12, kShortMessage},
-                      CutCase{"afterTheColourMapOfABadDepth", 2, 4, 16, 18 + 2 + 12,
-                              kDepthMessage}),
+    ::testing::Values(
+        CutCase{"insideTheIdentificationField", 10, 0, 24, 18 + 6, kShortMessage},
+        // The identification field is read before the depth is looked at.
+        CutCase{"insideTheIdentificationFieldOfABadDepth", 10, 0, 16, 18 + 6, kShortMessage},
+        CutCase{"insideTheColourMap", 0, 4, 24, 18 + 7, kShortMessage},
+        CutCase{"afterTheColourMap", 2, 4, 24, 18 + 2 + 12, kShortMessage},
+        CutCase{"afterTheColourMapOfABadDepth", 2, 4, 16, 18 + 2 + 12, kDepthMessage}),
     [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
 
 // ---- what is not consulted -------------------------------------------------------------
@@ -315,7 +310,8 @@ TEST_P(TgaDescriptor, ChangesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, TgaDescriptor, ::testing::Values(0x00, 0x08, 0x10, 0x20, 0x30, 0xFF));
+INSTANTIATE_TEST_SUITE_P(Bits, TgaDescriptor,
+                         ::testing::Values(0x00, 0x08, 0x10, 0x20, 0x30, 0xFF));
 
 TEST_F(TgaForms, BytesAfterThePixelsAreIgnored) {
     std::vector<unsigned char> file = tgaBytes(2, 2, 32, kRgba);
