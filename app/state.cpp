@@ -10,13 +10,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-// What the saves told the console, and the sounds.
+// What the saves told the console, and how often each sound was asked for.
 static struct StateMemory {
-    int toldTooLarge;       // 1 once the console heard that the kit is too large to save
-    int saveFailing;        // 1 while the last save failed: the console hears of each change
-    SoundCache *soundCache; // made by the first sound, kept until the process ends
-    int soundRequests[4];   // by SoundEffect: how often each was asked for
+    int toldTooLarge;     // 1 once the console heard that the kit is too large to save
+    int saveFailing;      // 1 while the last save failed: the console hears of each change
+    int soundRequests[4]; // by SoundEffect: how often each was asked for
 } appStateMemory;
+
+// The file images of the sounds played so far: made by the first sound (null
+// until then) and kept until the process ends.
+static SoundCache *appSoundCache = nullptr;
 
 void appClearPlaced(KitRecord *first) {
     KitWalk w;
@@ -98,7 +101,7 @@ void appPlaySound(int effect) {
 
 // The cached file image of a path, read and added when there is room.
 static int cachedSound(const char *path) {
-    SoundCache *c = appStateMemory.soundCache;
+    SoundCache *c = appSoundCache;
     for (int i = 0; i < c->count; i++)
         if (strcmp(c->paths[i], path) == 0) return i;
     if (c->count >= APP_SOUND_CACHE_SIZE) return -1;
@@ -112,11 +115,11 @@ static int cachedSound(const char *path) {
 }
 
 int appPlayWav(const char *path, int useCache) {
-    SoundCache *&cache = appStateMemory.soundCache;
-    if (!cache) cache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
+    if (!appSoundCache) appSoundCache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
     if (!path) return 0;
     int slot = useCache ? cachedSound(path) : -1;
-    if (slot >= 0) return platSoundPlayMemory(cache->images[slot], cache->sizes[slot]);
+    if (slot >= 0)
+        return platSoundPlayMemory(appSoundCache->images[slot], appSoundCache->sizes[slot]);
     return platSoundPlayFile(path);
 }
 
@@ -125,7 +128,7 @@ void appStopSound(void) {
 }
 
 const SoundCache *appSoundCacheState(void) {
-    return appStateMemory.soundCache;
+    return appSoundCache;
 }
 
 int appSoundCount(int effect) {
