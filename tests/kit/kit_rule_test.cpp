@@ -36,9 +36,9 @@ struct KitRule {
 
     // The rule's exit status, or -1 when it could not be run.
     int run() {
-        std::vector<std::string> args = {TESSARY_CMAKE,        "-DKITGEN=" + kitgen,
-                                         "-DKIT_DIR=" + kit,   "-DSTAMP=" + stamp,
-                                         "-DLIST=" + list,     "-P",
+        std::vector<std::string> args = {TESSARY_CMAKE,      "-DKITGEN=" + kitgen,
+                                         "-DKIT_DIR=" + kit, "-DSTAMP=" + stamp,
+                                         "-DLIST=" + list,   "-P",
                                          TESSARY_KIT_RULE};
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(&a[0]);
@@ -98,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KitChange{"nothing", [](KitRule &) {}, false},
         KitChange{"folderRemoved", [](KitRule &r) { fs::remove_all(r.kit); }, true},
-        KitChange{"modelRemoved", [](KitRule &r) { fs::remove(r.kit + "/falvane/fin.mod"); },
-                  true},
+        KitChange{"modelRemoved", [](KitRule &r) { fs::remove(r.kit + "/falvane/fin.mod"); }, true},
         KitChange{"replacementImageRemoved",
                   [](KitRule &r) { fs::remove(r.kit + "/falvane/textures/red_paint.tga"); }, true},
         KitChange{"soundRemoved", [](KitRule &r) { fs::remove(r.kit + "/audio/select.wav"); },
@@ -109,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](KitRule &r) { fs::remove(r.kit + "/falvane/saved_state.dat"); }, false},
         KitChange{"generatorChanged",
                   [](KitRule &r) {
-                      fs::last_write_time(r.kitgen, fs::last_write_time(r.stamp) +
-                                                        std::chrono::seconds(5));
+                      fs::last_write_time(r.kitgen,
+                                          fs::last_write_time(r.stamp) + std::chrono::seconds(5));
                   },
                   true}),
     [](const ::testing::TestParamInfo<KitChange> &i) { return std::string(i.param.name); });
