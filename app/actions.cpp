@@ -12,18 +12,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-// What the reader of "actions.tcl" carries from one line to the next; set
-// back by appStartActions.
-static struct ActionReader {
-    int index;        // the action being read; -1 before the first header
-    ActionStep *tail; // the step appended last
-    float delays[4];  // the four numbers of the last delay line; 0 after any other line
-} appActionReader = {-1, nullptr, {0, 0, 0, 0}};
+// The reader of "actions.tcl" carries these from one line to the next;
+// appStartActions sets them back.
+// The index of the action being read: -1 before the first header.
+static int appActionIndex = -1;
+// The step appended last, after which the next step of the action is linked.
+static ActionStep *appStepTail = nullptr;
+// The four numbers of the last delay line; zero at start and after any line
+// but a "set" line, a header or a delay line.
+static float appDelays[4] = {0, 0, 0, 0};
 
 void appStartActions(void) {
-    appActionReader.index = -1;
-    appActionReader.tail = nullptr;
-    for (float &d : appActionReader.delays) d = 0;
+    appActionIndex = -1;
+    appStepTail = nullptr;
+    for (float &d : appDelays) d = 0;
 }
 
 // The kind of a step line and the token count it must have; 0 when the line
@@ -54,15 +56,15 @@ static void addStep(App *a, int kind) {
     }
     if (kind == STEP_TXYZ || kind == STEP_AXIS) s->p = tokFloat(9);
     if (kind == STEP_AXIS) s->q = tokFloat(10);
-    s->delayForward = appActionReader.delays[0];
-    s->delayBackward = appActionReader.delays[2];
-    if (!a->actions[appActionReader.index]) {
-        a->actions[appActionReader.index] = s;
+    s->delayForward = appDelays[0];
+    s->delayBackward = appDelays[2];
+    if (!a->actions[appActionIndex]) {
+        a->actions[appActionIndex] = s;
         a->actionCount++;
     } else {
-        appActionReader.tail->next = s;
+        appStepTail->next = s;
     }
-    appActionReader.tail = s;
+    appStepTail = s;
 }
 
 void appActionsLine(void *user) {
@@ -70,21 +72,20 @@ void appActionsLine(void *user) {
     int count = tokCount();
     if (tokIs("set", 0)) return;
     if (tokIs("{", 0) && count == 4 && tokIsInt(3) && tokInt(3) > 0) {
-        appActionReader.index++;
+        appActionIndex++;
         return;
     }
     if (tokIs("delay", 1) && count == 7) {
-        for (int i = 0; i < 4; i++) appActionReader.delays[i] = tokFloat(2 + i);
+        for (int i = 0; i < 4; i++) appDelays[i] = tokFloat(2 + i);
         return;
     }
     int needed = 0;
     int kind = stepKind(&needed);
     // Steps before the first header, and beyond the sixteenth action, have
     // no list to go to.
-    if (kind && count == needed && appActionReader.index >= 0 &&
-        appActionReader.index < APP_MAX_ACTIONS)
+    if (kind && count == needed && appActionIndex >= 0 && appActionIndex < APP_MAX_ACTIONS)
         addStep(a, kind);
-    for (float &d : appActionReader.delays) d = 0;
+    for (float &d : appDelays) d = 0;
 }
 
 void appFreeActions(void) {

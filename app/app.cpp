@@ -13,23 +13,18 @@
 
 App app;
 
-// Two buffers that one path helper writes in turn, so that its result stays
-// valid until its second-next call.
-typedef struct AppPathPair {
-    char buffers[2][APP_PATH_SIZE];
-    int toggle; // the buffer written last
-} AppPathPair;
+// appAppPath's two buffers, written in turn so that a result stays valid
+// until the second-next call; the toggle names the buffer written last.
+static char appAppPathBuffers[2][APP_PATH_SIZE];
+static int appAppPathToggle = 0;
+// appModelPath's two buffers and toggle, used the same way.
+static char appModelPathBuffers[2][APP_PATH_SIZE];
+static int appModelPathToggle = 0;
 
-// The buffers of the two path helpers the others rest on.
-static struct AppPaths {
-    AppPathPair app;   // appAppPath's
-    AppPathPair model; // appModelPath's
-} appPaths;
-
-static const char *formatPath(AppPathPair *pair, const char *folder, const char *sub,
-                              const char *file) {
-    pair->toggle ^= 1;
-    char *out = pair->buffers[pair->toggle];
+static const char *formatPath(char (*buffers)[APP_PATH_SIZE], int *toggle, const char *folder,
+                              const char *sub, const char *file) {
+    *toggle ^= 1;
+    char *out = buffers[*toggle];
     int n;
     if (file)
         n = snprintf(out, APP_PATH_SIZE, "%s%s%s%s%s", folder, PLAT_SEPARATOR_TEXT, sub,
@@ -41,12 +36,13 @@ static const char *formatPath(AppPathPair *pair, const char *folder, const char 
 }
 
 const char *appAppPath(const char *sub, const char *file) {
-    return formatPath(&appPaths.app, app.appFolder ? app.appFolder : ".", sub ? sub : "", file);
+    return formatPath(appAppPathBuffers, &appAppPathToggle, app.appFolder ? app.appFolder : ".",
+                      sub ? sub : "", file);
 }
 
 const char *appModelPath(const char *sub, const char *file) {
-    return formatPath(&appPaths.model, app.modelFolder ? app.modelFolder : ".", sub ? sub : "",
-                      file);
+    return formatPath(appModelPathBuffers, &appModelPathToggle,
+                      app.modelFolder ? app.modelFolder : ".", sub ? sub : "", file);
 }
 
 const char *appUiPath(const char *file) {

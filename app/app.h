@@ -121,7 +121,8 @@ enum ViewOption {
 // Every button and screen pointer is null until its screen is made; the
 // toolkit's setters ignore null. What only one file keeps between calls (a
 // reader's place in its file, the path buffers, the load queue, the last
-// event) is one record private to that file, beside its includes.
+// event) stays out of App, in that file's own globals beside its includes,
+// so that appSetDefaults leaves it as it is.
 typedef struct App {
     // start-up (app.cpp): folders and the command line
     const char *appFolder;   // the application's own data: button images, sounds, the kit
@@ -349,8 +350,11 @@ typedef struct ViewOptionEntry {
     int onValue;                                // the value its toggle's state 1 gives
 } ViewOptionEntry;
 
-// The view options in the order of the options bar, which the kit
-// generator's images of them follow too.
+// The option names in the order of the options bar, which differs from the
+// order of App.viewOptions, followed by a null entry that ends the list.
+extern const char *const appViewOptionNames[APP_VIEW_OPTIONS + 1];
+// The view options in the same order, which the kit generator's images of
+// them follow too; each entry's name is the one of appViewOptionNames.
 extern const ViewOptionEntry appViewOptionTable[APP_VIEW_OPTIONS];
 
 // 1 when the option at bar position i is locked at the difficulty: below

@@ -6,11 +6,9 @@
 
 #include <string.h>
 
-// What the bars keep from one build to the next.
-static struct BarMemory {
-    KitRecord *partsRecord; // whose parts the last parts bar showed; null at start.
-                            // A parts bar asked for with no record shows it again
-} appBars;
+// The record whose parts the last parts bar showed, null at start: a parts
+// bar asked for with no record shows it again.
+static KitRecord *appBarRecord = nullptr;
 
 static const struct {
     const char *name, *image;
@@ -81,9 +79,9 @@ static Button *partButton(Screen *s, KitRecord *r, int x, int y, const AppLayout
 
 void appBuildPartsBar(KitRecord *record) {
     if (app.splash) return;
-    if (!record) record = appBars.partsRecord;
+    if (!record) record = appBarRecord;
     if (!record) return;
-    appBars.partsRecord = record;
+    appBarRecord = record;
     if (app.bucketScreen) nivoShowScreen(app.bucketScreen, 0);
     int unplaced = appUnplacedCount(record);
     app.barGlueButton = nullptr;

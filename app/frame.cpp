@@ -14,17 +14,16 @@
 #define APP_KEY_ESCAPE 27 // ends the program
 #define APP_KEY_SPACE  32 // full screen on and off
 
-// The event handler's memory of the events before the current one; all zero
-// at start, so the first event sees a very large dt, which only widens the
-// rotate limit.
-static struct EventMemory {
-    int lastX, lastY; // pointer of the previous drag or mouse-button event
-    float lastTime;   // nivoGetTime at the previous event of any type
-} appEvents;
+// The pointer of the previous drag or mouse-button event, from which a drag
+// measures its step; 0 at start.
+static int appLastX = 0, appLastY = 0;
+// nivoGetTime at the previous event of any type; 0 at start, so the first
+// event sees a very large dt, which only widens the rotate limit.
+static float appLastEventTime = 0;
 
 static void drag(const AppEvent *e, float dt) {
     if (e->button == 0) return;
-    float dx = (float)(e->x - appEvents.lastX), dy = (float)(e->y - appEvents.lastY);
+    float dx = (float)(e->x - appLastX), dy = (float)(e->y - appLastY);
     switch (app.dragMode) {
         case DRAG_ROTATE: {
             float limit = 120 * dt;
@@ -67,8 +66,8 @@ static void restoreDragMode(void) {
 }
 
 static void mouseButton(const AppEvent *e) {
-    appEvents.lastX = e->x;
-    appEvents.lastY = e->y;
+    appLastX = e->x;
+    appLastY = e->y;
     if (e->button == 0) {
         restoreDragMode();
         return;
@@ -107,13 +106,13 @@ void appHandleEvent(AppEvent *event) {
     // A quit signal was noted; frames run continuously, so this comes soon.
     if (platQuitRequested()) appExit(nullptr);
     float now = (float)nivoGetTime();
-    float dt = (now - appEvents.lastTime) * 0.015f;
-    appEvents.lastTime = now;
+    float dt = (now - appLastEventTime) * 0.015f;
+    appLastEventTime = now;
     switch (event->type) {
         case APP_EVENT_DRAG:
             drag(event, dt);
-            appEvents.lastX = event->x;
-            appEvents.lastY = event->y;
+            appLastX = event->x;
+            appLastY = event->y;
             break;
         case APP_EVENT_MOUSE:
             mouseButton(event);

@@ -9,22 +9,19 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-// The build game's own memory beside App.
-static struct GameMemory {
-    KitRecord *loadQueue;     // the next record whose model the load queue loads; null
-                              // when the queue is empty
-    char path[APP_PATH_SIZE]; // the model path last made by modelPath
-} appGame;
+// The next record whose model the load queue loads, one a frame; null when
+// the queue is empty.
+static KitRecord *appLoadQueue = nullptr;
 
 KitRecord *appQueuedRecord(void) {
-    return appGame.loadQueue;
+    return appLoadQueue;
 }
 
 // The model path of a record: its loose model "l_KEY.mod" or its placed
 // model "KEY.mod". Empty when it would not fit (then it names no file).
 static const char *modelPath(const KitRecord *record, int placed) {
-    char *path = appGame.path;
-    int size = (int)sizeof appGame.path;
+    static char path[APP_PATH_SIZE]; // valid until the next call
+    int size = (int)sizeof path;
     int n = placed ? snprintf(path, size, "%s.mod", appKitPath(record->key))
                    : snprintf(path, size, "%s%s.mod", appKitPath("l_"), record->key);
     if (n < 0 || n >= size) path[0] = 0;
@@ -75,9 +72,9 @@ static void resetScene(int reload) {
 
 void appGoTo(KitRecord *record, int reload) {
     if (!record) {
-        if (appGame.loadQueue) {
-            appLoadQueued(appGame.loadQueue);
-            appGame.loadQueue = appGame.loadQueue->nextSibling;
+        if (appLoadQueue) {
+            appLoadQueued(appLoadQueue);
+            appLoadQueue = appLoadQueue->nextSibling;
         } else if (app.pendingBar) {
             app.loading = 0;
             if (app.splash) appAddStartButton();
@@ -109,7 +106,7 @@ void appGoTo(KitRecord *record, int reload) {
 
     if (record->firstChild && !allPlaced) {
         resetScene(reload);
-        appGame.loadQueue = record->firstChild;
+        appLoadQueue = record->firstChild;
         app.loading = 1;
         return;
     }

@@ -7,18 +7,24 @@
 #include <stdio.h>
 #include <string.h>
 
+// The option names in bar order; the null entry ends the bar. Constant, so
+// that the table below takes its names from here as it is compiled.
+constexpr const char *const appViewOptionNames[APP_VIEW_OPTIONS + 1] = {
+    "wireframe", "textures", "transparency", "lighting", "reflect", "mirror",
+    "normals",   "points",   "triangles",    "lines",    nullptr};
+
 // Name, place in App.viewOptions, setter, default, level, value when on.
 const ViewOptionEntry appViewOptionTable[APP_VIEW_OPTIONS] = {
-    {"wireframe", VIEW_WIREFRAME, mdlSetWireframe, 0, 0, 1},
-    {"textures", VIEW_TEXTURES, mdlSetTextures, 1, 1, 0},
-    {"transparency", VIEW_TRANSPARENCY, mdlSetTransparency, 1, 1, 0},
-    {"lighting", VIEW_LIGHTING, mdlSetLighting, 1, 2, 0},
-    {"reflect", VIEW_REFLECT, mdlSetReflect, 1, 2, 0},
-    {"mirror", VIEW_MIRROR, mdlSetMirror, 1, 2, 0},
-    {"normals", VIEW_NORMALS, mdlSetNormals, 0, 3, 1},
-    {"points", VIEW_POINTS, mdlSetPoints, 0, 3, 1},
-    {"triangles", VIEW_TRIANGLES, mdlSetTriangles, 1, 3, 0},
-    {"lines", VIEW_LINES, mdlSetLines, 1, 3, 0}};
+    {appViewOptionNames[0], VIEW_WIREFRAME, mdlSetWireframe, 0, 0, 1},
+    {appViewOptionNames[1], VIEW_TEXTURES, mdlSetTextures, 1, 1, 0},
+    {appViewOptionNames[2], VIEW_TRANSPARENCY, mdlSetTransparency, 1, 1, 0},
+    {appViewOptionNames[3], VIEW_LIGHTING, mdlSetLighting, 1, 2, 0},
+    {appViewOptionNames[4], VIEW_REFLECT, mdlSetReflect, 1, 2, 0},
+    {appViewOptionNames[5], VIEW_MIRROR, mdlSetMirror, 1, 2, 0},
+    {appViewOptionNames[6], VIEW_NORMALS, mdlSetNormals, 0, 3, 1},
+    {appViewOptionNames[7], VIEW_POINTS, mdlSetPoints, 0, 3, 1},
+    {appViewOptionNames[8], VIEW_TRIANGLES, mdlSetTriangles, 1, 3, 0},
+    {appViewOptionNames[9], VIEW_LINES, mdlSetLines, 1, 3, 0}};
 
 int appViewOptionLocked(int position, int difficulty) {
     // Level 0 is offered at any difficulty; positions past the bar lock as
@@ -41,8 +47,8 @@ void appBuildOptionsBar(void) {
     int y0 = l.y0, x = l.x0;
     appAddKitButton(s, x, y0, appViewOptionButton);
     float speed = 0.5f;
-    for (int i = 0; i < APP_VIEW_OPTIONS; i++) {
-        const char *name = appViewOptionTable[i].name;
+    for (int i = 0; appViewOptionNames[i]; i++) {
+        const char *name = appViewOptionNames[i];
         x += l.b + l.m;
         char off[APP_PATH_SIZE], on[APP_PATH_SIZE];
         Button *b;

@@ -6,17 +6,21 @@
 #include "core/str.h"
 #include "platform/plat_sound.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-// What the saves told the console, and the sounds.
+// What the saves told the console, and how often each sound was asked for.
 static struct StateMemory {
-    int toldTooLarge;       // 1 once the console heard that the kit is too large to save
-    int saveFailing;        // 1 while the last save failed: the console hears of each change
-    SoundCache *soundCache; // made by the first sound, kept until the process ends
-    int soundRequests[4];   // by SoundEffect: how often each was asked for
+    int toldTooLarge;     // 1 once the console heard that the kit is too large to save
+    int saveFailing;      // 1 while the last save failed: the console hears of each change
+    int soundRequests[4]; // by SoundEffect: how often each was asked for
 } appStateMemory;
+
+// The file images of the sounds played so far: made by the first sound (null
+// until then) and kept until the process ends.
+static SoundCache *appSoundCache = nullptr;
 
 void appClearPlaced(KitRecord *first) {
     KitWalk w;
@@ -69,19 +73,37 @@ int appSaveState(void) {
     return ok;
 }
 
+// The state file is read in blocks, whatever its size: the sum covers every
+// byte from offset 2 to the end, but only the bytes the tree reads are kept.
 void appLoadState(void) {
     const char *path = appKitPath(APP_STATE_FILE);
     if (!app.root || !fileExists(path)) return;
-    int size = 0;
-    unsigned char *bytes = fileReadAll(path, &size);
-    if (!bytes) return;
     // A file for a smaller tree would leave flags unread: it is ignored whole.
     int needed = 2 + appRecordCount(app.root); // version, sum, difficulty, n - 1 flags
-    if (size >= 3 && size >= needed && bytes[0] == 1 && bytes[1] == byteSum(bytes + 2, size - 2)) {
-        app.difficulty = bytes[2];
-        appUnpackPlaced(app.root->firstChild, bytes + 3);
+    long long size = fileSize(path);
+    if (size < 3 || size < needed || size > INT_MAX) return; // INT_MAX: no state file is this large
+    int h = fileOpen(path, "rb");
+    if (h < 0) return;
+    unsigned char *head = (unsigned char *)nivoMalloc((size_t)needed);
+    unsigned char block[1 << 16];
+    unsigned char sum = 0;
+    long long at = 0; // offset of the block in the file
+    while (at < size) {
+        int want = size - at < (long long)sizeof block ? (int)(size - at) : (int)sizeof block;
+        int got = fileReadBlock(h, block, want);
+        if (got <= 0) break;
+        if (at < needed) memcpy(head + at, block, (size_t)(got < needed - at ? got : needed - at));
+        int from = at < 2 ? (int)(2 - at) : 0; // the sum starts at offset 2
+        if (got > from) sum += byteSum(block + from, got - from);
+        at += got;
     }
-    free(bytes);
+    fileClose(h);
+    // A file that shrank while it was read is no state file.
+    if (at == size && head[0] == 1 && head[1] == sum) {
+        app.difficulty = head[2];
+        appUnpackPlaced(app.root->firstChild, head + 3);
+    }
+    free(head);
 }
 
 void appPlaySound(int effect) {
@@ -98,7 +120,7 @@ void appPlaySound(int effect) {
 
 // The cached file image of a path, read and added when there is room.
 static int cachedSound(const char *path) {
-    SoundCache *c = appStateMemory.soundCache;
+    SoundCache *c = appSoundCache;
     for (int i = 0; i < c->count; i++)
         if (strcmp(c->paths[i], path) == 0) return i;
     if (c->count >= APP_SOUND_CACHE_SIZE) return -1;
@@ -112,11 +134,11 @@ static int cachedSound(const char *path) {
 }
 
 int appPlayWav(const char *path, int useCache) {
-    SoundCache *&cache = appStateMemory.soundCache;
-    if (!cache) cache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
+    if (!appSoundCache) appSoundCache = (SoundCache *)nivoCalloc(1, sizeof(SoundCache));
     if (!path) return 0;
     int slot = useCache ? cachedSound(path) : -1;
-    if (slot >= 0) return platSoundPlayMemory(cache->images[slot], cache->sizes[slot]);
+    if (slot >= 0)
+        return platSoundPlayMemory(appSoundCache->images[slot], appSoundCache->sizes[slot]);
     return platSoundPlayFile(path);
 }
 
@@ -125,7 +147,7 @@ void appStopSound(void) {
 }
 
 const SoundCache *appSoundCacheState(void) {
-    return appStateMemory.soundCache;
+    return appSoundCache;
 }
 
 int appSoundCount(int effect) {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/error.h>
 
 enum { SOUND_UNTRIED, SOUND_READY, SOUND_NONE };
 #define SOUND_CACHE_SIZE 16
@@ -23,9 +24,19 @@ static int soundCacheCount;
 static Mix_Chunk *soundTransient; // a sound not in the cache, freed when replaced
 static PlatSoundStart soundLastStart;
 
+// alsa-lib prints every failure of its configuration to standard error:
+// without a sound card, eight lines at the first sound. The device simply
+// stays closed, as the header says, so they are dropped here.
+static void quietAlsa(const char *file, int line, const char *function, int err, const char *fmt,
+                      ...) {
+    (void)file, (void)line, (void)function, (void)err, (void)fmt;
+}
+
 static int soundOpen(void) {
     if (soundState == SOUND_UNTRIED) {
         soundState = SOUND_NONE;
+        // Before SDL loads ALSA, which is the same library the program links.
+        snd_lib_error_set_handler(quietAlsa);
         // The program ends on SIGTERM and SIGINT itself; SDL's own handlers
         // would only queue a quit event that nothing reads.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -3,8 +3,8 @@
 // A sound from a file image in memory starts only when nothing is playing
 // (otherwise the request is dropped); a sound named by a file replaces what
 // plays. A machine without a sound device runs on: the first call finds no
-// device and every call after it does nothing.
-// Needs: SDL2 and SDL2_mixer, plat_fs, plat_time.
+// device and every call after it does nothing, with nothing on the console.
+// Needs: SDL2 and SDL2_mixer, alsa-lib (its error handler), plat_fs, plat_time.
 #pragma once
 
 // Plays a whole .wav file image (the bytes stay the caller's and must live as

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +155,90 @@ INSTANTIATE_TEST_SUITE_P(AroundTheTree, StateLengths,
                          [](const ::testing::TestParamInfo<StateFile> &i) {
                              return std::string(i.param.name);
                          });
+
+// A large state file: the example tree's seven bytes, the sum of the first
+// taken over the whole file, then zeros (a hole, which costs no disk) up to
+// the file's size, and a last byte. Zeros add nothing to the sum.
+struct LargeState {
+    const char *name;
+    long long size;
+    unsigned char sum, last;
+    bool read;
+};
+
+void PrintTo(const LargeState &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// What a load in a child process restored, and the child's peak memory.
+struct ChildLoad {
+    int difficulty = -1, flags = -1; // flags: A1, A2, A, B as bits 3 to 0
+    long peakKb = 0;
+};
+
+class LargeStates : public SavedState, public ::testing::WithParamInterface<LargeState> {
+  protected:
+    void plant(const std::vector<unsigned char> &head, long long size, unsigned char last) {
+        writeState(head);
+        std::string path = dir.at("falvane/saved_state.dat");
+        ASSERT_EQ(truncate(path.c_str(), (off_t)size), 0);
+        FILE *f = fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fseeko(f, (off_t)(size - 1), SEEK_SET), 0);
+        ASSERT_EQ(fputc(last, f), last);
+        ASSERT_EQ(fclose(f), 0);
+    }
+    ChildLoad loadInAChild() {
+        app.difficulty = 1;
+        fflush(stdout);
+        pid_t child = fork();
+        if (child == 0) {
+            appLoadState();
+            int flags = 0;
+            for (const char *k : {"A1", "A2", "A", "B"}) flags = flags * 2 + (rec(k)->placed & 1);
+            _exit(app.difficulty * 16 + flags);
+        }
+        ChildLoad result;
+        int status = 0;
+        struct rusage usage;
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+            return result;
+        result.difficulty = WEXITSTATUS(status) / 16;
+        result.flags = WEXITSTATUS(status) % 16;
+        result.peakKb = usage.ru_maxrss;
+        return result;
+    }
+};
+
+TEST_P(LargeStates, AreSummedWholeInLittleMemory) {
+    const LargeState &c = GetParam();
+    writeState({1, 6, 3, 1, 0, 1, 1});
+    ChildLoad small = loadInAChild();
+    ASSERT_EQ(small.difficulty, 3) << "the seven-byte file is read";
+
+    plant({1, c.sum, 3, 1, 0, 1, 1}, c.size, c.last);
+    ChildLoad large = loadInAChild();
+    if (c.read) {
+        EXPECT_EQ(large.difficulty, 3);
+        EXPECT_EQ(large.flags, 0xB) << "A1, A and B placed, A2 not";
+    } else {
+        EXPECT_EQ(large.difficulty, 1);
+        EXPECT_EQ(large.flags, 0);
+    }
+    // Reading the whole file into memory would add its size to the peak.
+    EXPECT_LT(large.peakKb - small.peakKb, 16 * 1024)
+        << "peak " << large.peakKb << " KiB against " << small.peakKb << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HalfAGigabyte, LargeStates,
+    ::testing::Values(LargeState{"zerosAfterTheTree", 512LL << 20, 6, 0, true},
+                      // The last byte counts: the sum of the first seven alone is wrong.
+                      LargeState{"sumCoversTheLastByte", 512LL << 20, 7, 1, true},
+                      LargeState{"sumMissesTheLastByte", 512LL << 20, 6, 1, false},
+                      // Past 2 GiB no state file is taken, whatever its sum.
+                      LargeState{"overTwoGigabytes", (2LL << 30) + 8, 6, 0, false}),
+    [](const ::testing::TestParamInfo<LargeState> &i) { return std::string(i.param.name); });
 
 TEST_F(SavedState, SingleRecordKitIsThreeBytes) {
     writeText(dir.at("falvane/database.tcl"), record("Solo", 0));

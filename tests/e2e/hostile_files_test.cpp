@@ -77,7 +77,7 @@ TEST_F(HostileKit, ALinkAtTheSavedStatesTemporaryDoesNotCarryTheGlueOutside) {
 }
 
 TEST_F(HostileKit, ALinkAtATexturesTemporaryDoesNotCarryThePaintOutside) {
-    plantOutsideLink("falvane/tail_paint.tga.tmp");
+    plantOutsideLink("falvane/stabiliser_paint.tga.tmp");
     ASSERT_TRUE(startOnRootBar());
     ASSERT_TRUE(enterPaintMode());
     ASSERT_TRUE(waitPicture("paint bar", kLongWait, [&](const Picture &s) {
@@ -87,10 +87,10 @@ TEST_F(HostileKit, ALinkAtATexturesTemporaryDoesNotCarryThePaintOutside) {
     ASSERT_TRUE(paintStabiliserWith("blue_paint.tga", &before));
     std::string blue = readText(inKit("falvane/textures/blue_paint.tga"));
     EXPECT_TRUE(e2eWaitFor(kWait, [&] {
-        return readText(inKit("falvane/tail_paint.tga")) == blue;
+        return readText(inKit("falvane/stabiliser_paint.tga")) == blue;
     })) << "the texture was not replaced";
     expectOutsideUntouched();
-    expectRegularFile("falvane/tail_paint.tga");
+    expectRegularFile("falvane/stabiliser_paint.tga");
     endWithEscape();
 }
 

@@ -289,17 +289,27 @@ TEST_F(RealProgram, PaintModeCopiesTheReplacementOverTheTextureAndDrawsIt) {
     ASSERT_TRUE(awaitRootBar(kRootParts, "parts bar"));
     ASSERT_TRUE(enterPaintMode());
     ASSERT_TRUE(awaitRootBar(kRootParts, "paint bar"));
+    // The other parts of the tail wear the same paint, each from a file of
+    // its own, which the stabiliser's repaint leaves as it is.
+    std::vector<std::string> others = {"elevator_paint.tga", "fin_paint.tga", "rudder_paint.tga"};
+    std::vector<std::string> othersBefore;
+    for (const std::string &f : others) {
+        othersBefore.push_back(readText(kit() + "/falvane/" + f));
+        EXPECT_FALSE(othersBefore.back().empty()) << f;
+    }
     Picture before;
     ASSERT_TRUE(paintStabiliserWith("blue_paint.tga", &before));
     auto blue = [](int r, int g, int b) { return b > 100 && b > r + 50 && b > g + 30; };
     double blueBefore = e2eColourShare(before, scene(), blue);
-    ASSERT_TRUE(waitConsole("Target ./falvane/tail_paint.tga")) << console();
+    ASSERT_TRUE(waitConsole("Target ./falvane/stabiliser_paint.tga")) << console();
     EXPECT_NE(console().find("Copying blue_paint.tga\nSource ./falvane/textures/blue_paint.tga\n"
-                             "Target ./falvane/tail_paint.tga\n"),
+                             "Target ./falvane/stabiliser_paint.tga\n"),
               std::string::npos)
         << console();
-    EXPECT_EQ(readText(kit() + "/falvane/tail_paint.tga"),
+    EXPECT_EQ(readText(kit() + "/falvane/stabiliser_paint.tga"),
               readText(kit() + "/falvane/textures/blue_paint.tga"));
+    for (size_t i = 0; i < others.size(); i++)
+        EXPECT_EQ(readText(kit() + "/falvane/" + others[i]), othersBefore[i]) << others[i];
     Picture after;
     EXPECT_TRUE(waitPicture(
         "repainted", kLongWait,

@@ -556,12 +556,13 @@ struct RealProgram : ::testing::Test {
                 "paint bar of a part", kLongWait,
                 [&](const Picture &s) {
                     return shows(s, buttonAt(partX, l.barY), icon("stabiliser"), 1) &&
-                           distance(s, *texture, "falvane/tail_paint.tga", kDim) < kSameScaled;
+                           distance(s, *texture, "falvane/stabiliser_paint.tga", kDim) <
+                               kSameScaled;
                 },
                 bar))
             return true;
         ADD_FAILURE() << "the part's bar with its texture did not come: "
-                      << distance(*bar, *texture, "falvane/tail_paint.tga", kDim);
+                      << distance(*bar, *texture, "falvane/stabiliser_paint.tga", kDim);
         return false;
     }
 

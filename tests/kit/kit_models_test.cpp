@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -168,6 +169,39 @@ void normalLine(void *user) {
     if (!n->inNormals) return;
     if (tokCount() == 4) n->xyz++;
     if (tokCount() == 3) n->angles++;
+}
+
+// Paint mode writes over the files that a single part's pictures name. A
+// plain picture (a colour map, a decal, an alpha or mirror picture) is one
+// part's alone, so that painting the part changes nothing else; reflection
+// and additive maps and the cube map may be shared.
+TEST(KitModels, EveryPartHasPlainPicturesOfItsOwn) {
+    std::map<std::string, std::set<std::string>> wearers; // file, the parts that wear it
+    int parts = 0;
+    for (KitRecord *r : kitRecords()) {
+        if (r->firstChild) continue; // an assembly is not painted
+        std::string message, key = r->key;
+        Model *m = loadFile(key + ".mod", &message);
+        ASSERT_NE(m, nullptr) << key << ": " << message;
+        parts++;
+        eachIn<Layer>(&m->layers, [&](Layer *l) {
+            eachIn<Image>(&l->images, [&](Image *im) {
+                int shared = im->kind == IMAGE_REFLECT || im->kind == IMAGE_ADDITIVE ||
+                             im->kind == IMAGE_CUBEMAP;
+                for (const ImageData *d : {&im->main, &im->mirror, &im->alpha})
+                    if (d->fileName && !(shared && d == &im->main))
+                        wearers[d->fileName].insert(key);
+            });
+        });
+        mdlFreeModel(m);
+    }
+    EXPECT_GE(parts, 15);
+    EXPECT_GE(wearers.size(), 20u) << "the parts wear pictures";
+    for (const auto &w : wearers) {
+        std::string names;
+        for (const std::string &k : w.second) names += " " + k;
+        EXPECT_EQ(w.second.size(), 1u) << w.first << " is worn by" << names;
+    }
 }
 
 TEST(KitModels, TheKitUsesTheFormatsRange) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -64,6 +65,31 @@ TEST(SoundDevice, NoDeviceMeansSilenceNotFailure) {
                                                                                              : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Whatever the sound driver finds or misses, it says nothing on the console:
+// ALSA without a sound card would print its own errors to standard error.
+// The child writes both streams to a file and fails when the file is not
+// empty. On a machine with a sound card this passes trivially.
+TEST(SoundDevice, OpeningTheDeviceKeepsTheConsoleClean) {
+    TestDir dir;
+    std::string log = dir.at("console.txt");
+    auto open = [&] {
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        FILE *f = fopen(log.c_str(), "w");
+        if (!f) exit(2);
+        dup2(fileno(f), 1);
+        dup2(fileno(f), 2);
+        std::vector<unsigned char> a = wavTone(100, 440);
+        platSoundPlayMemory(a.data(), (int)a.size());
+        platSoundPlayFile("whatever.wav");
+        platSoundShutdown();
+        fflush(stdout);
+        fflush(stderr);
+        exit(0);
+    };
+    EXPECT_EXIT(open(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readText(log), "");
 }
 
 // A sound's name that is a FIFO or a device plays nothing and returns at

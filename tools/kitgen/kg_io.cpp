@@ -8,6 +8,7 @@
 
 static char kgRoot[1024] = ".";
 static int kgWritten, kgFailed;
+static TextBuffer kgWrittenNames; // one relative name a line
 
 void kgSetOutputRoot(const char *folder) {
     snprintf(kgRoot, sizeof kgRoot, "%s", folder);
@@ -57,7 +58,22 @@ int kgWrite(const char *relative, const void *bytes, size_t size) {
         return 0;
     }
     kgWritten++;
+    kgTextAdd(&kgWrittenNames, "%s\n", relative);
     return 1;
+}
+
+int kgWriteList(const char *path) {
+    if (!path) {
+        kgTextFree(&kgWrittenNames);
+        return 1;
+    }
+    FILE *f = fopen(path, "wb");
+    size_t size = (size_t)kgWrittenNames.length;
+    int ok = f && (size == 0 || fwrite(kgWrittenNames.text, 1, size, f) == size);
+    if (f && fclose(f) != 0) ok = 0;
+    if (!ok) kgFail("cannot write the list of files %s (%s)", path, strerror(errno));
+    kgTextFree(&kgWrittenNames);
+    return ok;
 }
 
 int kgWriteText(const char *relative, const TextBuffer *text) {

@@ -2,7 +2,9 @@
 // output folder (the kit tree's root); folders are made as needed, a file is
 // replaced whole, and nothing else in the tree is touched, so a user's
 // "saved_state.dat" and any file that is not the generator's survive a run.
-// Failures are counted and reported, so that the build fails on them.
+// Failures are counted and reported, so that the build fails on them. The
+// names of the files written are kept, so that the build can tell when one
+// of them has gone missing.
 // Needs: kg_array.
 #pragma once
 
@@ -15,6 +17,10 @@ int kgMakeFolder(const char *relative);
 // Replaces the file below the output root with the bytes; 1 on success.
 int kgWrite(const char *relative, const void *bytes, size_t size);
 int kgWriteText(const char *relative, const TextBuffer *text);
+// Writes the relative names of the files written so far, one a line in
+// the order of writing, to the file at path (not below the output root),
+// unless path is null; the names are released either way. 1 on success.
+int kgWriteList(const char *path);
 // Number of files written and of failures so far.
 int kgFilesWritten(void);
 int kgFailures(void);

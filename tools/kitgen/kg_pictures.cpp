@@ -491,24 +491,45 @@ static void add(const char *relative, Canvas c, int bits) {
     kgPictureAdd(relative, c, bits);
 }
 
+// One picture for several parts, as a file of each part's own: painting a
+// part writes over its file alone. The names end with a null entry.
+static void addForEach(const char *const *relatives, Canvas c, int bits) {
+    for (int i = 0; relatives[i]; i++)
+        add(relatives[i], relatives[i + 1] ? kgCanvasCopy(&c) : c, bits);
+}
+
 void kgMakeMaterials(void) {
-    // The kit's own textures, beside its models.
-    add("falvane/fuselage_paint.tga", paintedMetal(kgHex(0xEDE4CC, 1), 11, 6, 2, 0.05f), 24);
-    add("falvane/tail_paint.tga", paintedMetal(kgHex(0xA8161C, 1), 12, 3, 2, 0.09f), 24);
+    // The kit's own textures, beside its models. A texture that several parts
+    // wear is a file for each of them; the reflections and the cube map stay
+    // shared.
+    static const char *const fuselagePaint[] = {"falvane/fuselage_paint.tga",
+                                                "falvane/cabin_door_paint.tga", NULL};
+    static const char *const tailPaint[] = {"falvane/stabiliser_paint.tga",
+                                            "falvane/elevator_paint.tga", "falvane/fin_paint.tga",
+                                            "falvane/rudder_paint.tga", NULL};
+    static const char *const trimStripe[] = {"falvane/trim_stripe.tga",
+                                             "falvane/cabin_door_stripe.tga", NULL};
+    static const char *const metalPaint[] = {"falvane/wing_struts_metal.tga",
+                                             "falvane/main_gear_metal.tga",
+                                             "falvane/tail_wheel_metal.tga", NULL};
+    static const char *const glass[] = {"falvane/cabin_glass.tga", "falvane/cabin_door_glass.tga",
+                                        NULL};
+    addForEach(fuselagePaint, paintedMetal(kgHex(0xEDE4CC, 1), 11, 6, 2, 0.05f), 24);
+    addForEach(tailPaint, paintedMetal(kgHex(0xA8161C, 1), 12, 3, 2, 0.09f), 24);
     add("falvane/cowling_paint.tga", paintedMetal(kgHex(0x22336B, 1), 13, 4, 1, 0.10f), 24);
-    add("falvane/trim_stripe.tga", stripePicture(), 24);
+    addForEach(trimStripe, stripePicture(), 24);
     add("falvane/letters.tga", lettersPicture(0), 24);
     add("falvane/letters_mirror.tga", lettersPicture(1), 24);
     add("falvane/wing_canvas.tga", fabric(kgHex(0xEFE6CF, 1), 21, 2), 24);
     add("falvane/propeller_wood.tga", wood(kgHex(0xC98E4F, 1), kgHex(0x6B3B1A, 1), 31, 3.0f, 1),
         32);
     add("falvane/engine_metal.tga", metal(kgHex(0xA7ABAF, 1), 41, 0), 24);
-    add("falvane/metal_paint.tga", metal(kgHex(0x3C4658, 1), 42, 1), 24);
+    addForEach(metalPaint, metal(kgHex(0x3C4658, 1), 42, 1), 24);
     add("falvane/tyre.tga", texels(64, 64, tyreTexel, NULL), 24);
     add("falvane/rudder_checks.tga", texels(96, 96, checksTexel, NULL), 24);
     add("falvane/fin_badge.tga", badgePicture(), 24);
     add("falvane/fin_badge_alpha.tga", badgeAlpha(), 24);
-    add("falvane/glass.tga", texels(128, 128, glassTexel, NULL), 32);
+    addForEach(glass, texels(128, 128, glassTexel, NULL), 32);
     add("falvane/sky_reflect.tga", texels(256, 256, skyTexel, NULL), 24);
     static const char *faces[6] = {"right", "left", "back", "front", "top", "bottom"};
     for (int i = 0; i < 6; i++) {

@@ -112,7 +112,7 @@ void kgBuildStruts(Mesh *m) {
     strut(m, l, v3lerp(foot, front, 0.55f), v3add(kgWingLowerPoint(100, 196), v3(0, 1, 0)), 3,
           1.6f);
     strut(m, l, v3lerp(foot, rear, 0.55f), v3add(kgWingLowerPoint(30, 196), v3(0, 1, 0)), 3, 1.6f);
-    kgLayerImage(l, "metal_paint.tga", IMAGE_SMOOTH, AXIS_Z, AXIS_Y, 1);
+    kgLayerImage(l, "wing_struts_metal.tga", IMAGE_SMOOTH, AXIS_Z, AXIS_Y, 1);
 
     MeshLayer *fit = kgMeshLayer(m, "fittings", kgHex(0x2A2D33, 1), 1, AXIS_Z);
     Vec3 ends[3] = {foot, front, rear};
@@ -176,8 +176,10 @@ Vec3 kgFinTop(void) {
     return finFn(160, 0, NULL);
 }
 
-static void paintTail(MeshLayer *l, int axisU, int axisV) {
-    kgLayerImage(l, "tail_paint.tga", IMAGE_SMOOTH, axisU, axisV, 1);
+// Each part of the tail wears a copy of the tail's paint of its own, so that
+// painting one leaves the others as they are.
+static void paintTail(MeshLayer *l, const char *file, int axisU, int axisV) {
+    kgLayerImage(l, file, IMAGE_SMOOTH, axisU, axisV, 1);
 }
 
 void kgBuildStabiliser(Mesh *m) {
@@ -186,7 +188,7 @@ void kgBuildStabiliser(Mesh *m) {
     Surface s = kgSurfaceNew(stabiliserFn, NULL, 0, 170, 18, -1, 1, 31);
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
-    paintTail(l, AXIS_X, AXIS_NEG_Z);
+    paintTail(l, "stabiliser_paint.tga", AXIS_X, AXIS_NEG_Z);
 
     MeshLayer *w = kgMeshLayer(m, "wires", kgHex(0x202226, 1), 1, AXIS_Z);
     float xi = (-300 - 0.17f * 100 + 348) / (-300 - 0.17f * 100 - HINGE_X);
@@ -211,7 +213,7 @@ void kgBuildElevator(Mesh *m) {
     Surface s = kgSurfaceNew(elevatorFn, NULL, 14, 170, 18, -1, 1, 27);
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
-    paintTail(l, AXIS_X, AXIS_NEG_Z);
+    paintTail(l, "elevator_paint.tga", AXIS_X, AXIS_NEG_Z);
 }
 
 static Vec3 badgeFn(float x, float y, const void *user) {
@@ -228,7 +230,7 @@ void kgBuildFin(Mesh *m) {
     s.outward = -1;
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
-    paintTail(l, AXIS_X, AXIS_Y);
+    paintTail(l, "fin_paint.tga", AXIS_X, AXIS_Y);
 
     MeshLayer *badge = kgMeshLayer(m, "badge", kgRgba(1, 1, 1, 1), 1, AXIS_Z);
     Surface b = kgSurfaceNew(badgeFn, NULL, -415, -375, 11, 60, 100, 11);
@@ -249,7 +251,7 @@ void kgBuildRudder(Mesh *m) {
     s.outward = -1;
     Patch p = kgSurface(m, l, &s);
     kgPatchFree(&p);
-    paintTail(l, AXIS_X, AXIS_Y);
+    paintTail(l, "rudder_paint.tga", AXIS_X, AXIS_Y);
 
     MeshLayer *checks = kgMeshLayer(m, "checks", kgRgba(1, 1, 1, 1), 1, 0);
     for (int side = 0; side < 2; side++) {

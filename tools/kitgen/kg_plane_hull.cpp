@@ -236,9 +236,10 @@ static Vec3 lettersFn(float x, float y, const void *user) {
     return v3(x, y, kgHullZ(x, y));
 }
 
-static void glassImages(MeshLayer *g) {
+// The glass of one part (a picture of its own) with the shared sky added.
+static void glassImages(MeshLayer *g, const char *file) {
     g->transparency = 0.5f;
-    kgLayerImage(g, "glass.tga", IMAGE_SMOOTH, AXIS_X, AXIS_Y, 1);
+    kgLayerImage(g, file, IMAGE_SMOOTH, AXIS_X, AXIS_Y, 1);
     kgLayerImage(g, "sky_reflect.tga", IMAGE_ADDITIVE, 0, 0, 0.45f);
 }
 
@@ -320,7 +321,7 @@ void kgBuildCabinGlass(Mesh *m) {
             hullPatch(m, g, regions[r][0], regions[r][1], regions[r][2], regions[r][3], 0, 0, 0);
         kgPatchFree(&h.patch);
     }
-    glassImages(g);
+    glassImages(g, "cabin_glass.tga");
     MeshLayer *frames = kgMeshLayer(m, "frames", kgHex(0x1D2A57, 1), 0, 0);
     for (int r = 0; r < 4; r++) outline(m, frames, regions[r], 0.5f);
     // The windscreen's centre post.
@@ -372,12 +373,12 @@ void kgBuildDoor(Mesh *m) {
 
     MeshLayer *skin = kgMeshLayer(m, "door_skin", kgRgba(1, 1, 1, 1), 1, 0);
     HullPatch h = hullPatch(m, skin, 70, 178, 24, 96, lift, 0, 3);
-    MeshImage *paint = kgLayerImage(skin, "fuselage_paint.tga", IMAGE_SMOOTH, AXIS_X, AXIS_Y, 1);
+    MeshImage *paint = kgLayerImage(skin, "cabin_door_paint.tga", IMAGE_SMOOTH, AXIS_X, AXIS_Y, 1);
     skinUv(&h, paint);
     kgPatchFree(&h.patch);
 
     MeshLayer *stripe = kgMeshLayer(m, "door_cheat_line", kgRgba(1, 1, 1, 1), 1, 0);
-    MeshImage *trim = kgLayerImage(stripe, "trim_stripe.tga", IMAGE_DECAL, AXIS_X, AXIS_Y, 1);
+    MeshImage *trim = kgLayerImage(stripe, "cabin_door_stripe.tga", IMAGE_DECAL, AXIS_X, AXIS_Y, 1);
     h = hullPatch(m, stripe, 70, 178, 96, 108, lift, 0, 0);
     stripeUv(&h, trim, 0);
     kgPatchFree(&h.patch);
@@ -390,7 +391,7 @@ void kgBuildDoor(Mesh *m) {
     MeshLayer *glass = kgMeshLayer(m, "door_glass", kgHex(0xC4DCEC, 1), 0, 0);
     h = hullPatch(m, glass, 80, 168, 28, 76, lift, 0, 0);
     kgPatchFree(&h.patch);
-    glassImages(glass);
+    glassImages(glass, "cabin_door_glass.tga");
 
     MeshLayer *inner = kgMeshLayer(m, "door_lining", kgHex(0x5B4636, 1), 1, 0);
     h = hullPatch(m, inner, 70, 178, 24, 148, lift - thickness, 1, 3);

@@ -210,7 +210,7 @@ void kgBuildMainGear(Mesh *m) {
     Tube leg = {v3(110, -50, 30), v3(110, -140, 124), v3(1, 0, 0), 9, 6.5f, 3, 2.5f, 5, 0};
     Patch p = kgTube(m, legs, &leg, 2, 25);
     kgPatchFree(&p);
-    kgLayerImage(legs, "metal_paint.tga", IMAGE_SMOOTH, AXIS_Y, AXIS_Z, 1);
+    kgLayerImage(legs, "main_gear_metal.tga", IMAGE_SMOOTH, AXIS_Y, AXIS_Z, 1);
     MeshLayer *axle = kgMeshLayer(m, "axle", kgHex(0x9DA3AA, 1), 1, AXIS_Z);
     rod(m, axle, v3(110, -140, 119), v3(110, -140, 131), 5, kgHex(0x9DA3AA, 1));
     MeshLayer *brake = kgMeshLayer(m, "brake_lines", kgHex(0x141414, 1), 1, AXIS_Z);
@@ -281,7 +281,7 @@ void kgBuildTailWheel(Mesh *m) {
     Tube leaf = {v3(-392, 15, 0), v3(-434, -24, 0), v3(0, 0, 1), 5, 4, 1.8f, 1.6f, 5, 0};
     Patch p = kgTube(m, spring, &leaf, 2, 21);
     kgPatchFree(&p);
-    kgLayerImage(spring, "metal_paint.tga", IMAGE_SMOOTH, AXIS_X, AXIS_Y, 1);
+    kgLayerImage(spring, "tail_wheel_metal.tga", IMAGE_SMOOTH, AXIS_X, AXIS_Y, 1);
     MeshLayer *fork = kgMeshLayer(m, "fork", kgHex(0x9DA3AA, 1), 1, 0);
     Rgba steel = kgHex(0x9DA3AA, 1);
     for (int s = -1; s <= 1; s += 2)

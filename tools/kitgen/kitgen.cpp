@@ -3,9 +3,11 @@
 // images), "ui" (button images) and "audio" (sound effects). Every file is
 // made here, deterministically: the same generator and font give the same
 // bytes. Files of the tree that the generator does not make (a user's
-// "saved_state.dat") are left alone; its own files are replaced.
+// "saved_state.dat") are left alone; its own files are replaced. With
+// --list, the names of the files written, relative to OUTPUT and one a line,
+// go to LIST at the end of a run without failures.
 //
-//   kitgen [--font FILE] OUTPUT
+//   kitgen [--font FILE] [--list LIST] OUTPUT
 #include "tools/kitgen/kg_audio.h"
 #include "tools/kitgen/kg_icons.h"
 #include "tools/kitgen/kg_io.h"
@@ -20,10 +22,12 @@
 static KitModels kit;
 
 int main(int argc, char **argv) {
-    const char *font = NULL, *output = NULL;
+    const char *font = NULL, *list = NULL, *output = NULL;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--font") == 0 && i + 1 < argc)
             font = argv[++i];
+        else if (strcmp(argv[i], "--list") == 0 && i + 1 < argc)
+            list = argv[++i];
         else if (!output && argv[i][0] != '-')
             output = argv[i];
         else {
@@ -32,7 +36,7 @@ int main(int argc, char **argv) {
         }
     }
     if (!output) {
-        printf("usage: kitgen [--font FILE] OUTPUT\n");
+        printf("usage: kitgen [--font FILE] [--list LIST] OUTPUT\n");
         return 2;
     }
     if (!kgTextInit(font)) return 1;
@@ -57,6 +61,8 @@ int main(int argc, char **argv) {
     kgFreeKitModels(&kit);
     kgPicturesFree();
     kgTextDone();
+    // Without every file there is no list, so the build makes the kit again.
+    kgWriteList(kgFailures() ? NULL : list);
     if (kgFailures()) {
         printf("kitgen: %d files could not be written\n", kgFailures());
         return 1;
