@@ -4,9 +4,14 @@
 # kit that is whole is left as it is, so a user's repainted textures and
 # "saved_state.dat" survive an ordinary rebuild; a kit made again replaces
 # every file of the generator's.
-#   cmake -DKITGEN=program -DKIT_DIR=folder -DSTAMP=file -DLIST=file -P kit.cmake
+#   cmake -DKITGEN=program -DKIT_DIR=folder -DSTAMP=file -DLIST=file
+#         [-DSUPPRESSIONS=file] -P kit.cmake
 # LIST holds the generator's files, relative to KIT_DIR, one a line; STAMP
-# is touched after every run of the generator that succeeded.
+# is touched after every run of the generator that succeeded. SUPPRESSIONS
+# is the leak checker's suppression file, which the generator runs with when
+# the environment sets no LSAN_OPTIONS of its own: a generator built with the
+# sanitizers would otherwise report the blocks that fontconfig keeps for the
+# life of the process as leaks, and fail.
 foreach(var KITGEN KIT_DIR STAMP LIST)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "kit.cmake needs -D${var}=...")
@@ -36,7 +41,13 @@ endif()
 if(reason)
     message(STATUS "Generating the demo kit in ${KIT_DIR}: ${reason}")
     file(REMOVE "${STAMP}")
-    execute_process(COMMAND "${KITGEN}" --list "${LIST}" "${KIT_DIR}" RESULT_VARIABLE status)
+    set(run "")
+    if(DEFINED SUPPRESSIONS AND NOT DEFINED ENV{LSAN_OPTIONS})
+        set(run "${CMAKE_COMMAND}" -E env
+            "LSAN_OPTIONS=suppressions=${SUPPRESSIONS}:print_suppressions=0")
+    endif()
+    execute_process(COMMAND ${run} "${KITGEN}" --list "${LIST}" "${KIT_DIR}"
+                    RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         file(REMOVE "${LIST}")
         message(FATAL_ERROR "kitgen failed (${status})")

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -34,17 +35,27 @@ struct KitRule {
 
     KitRule() { fs::copy_file(TESSARY_KITGEN, kitgen); }
 
-    // The rule's exit status, or -1 when it could not be run.
-    int run() {
-        std::vector<std::string> args = {TESSARY_CMAKE,      "-DKITGEN=" + kitgen,
-                                         "-DKIT_DIR=" + kit, "-DSTAMP=" + stamp,
-                                         "-DLIST=" + list,   "-P",
+    // The rule's exit status, or -1 when it could not be run. The build
+    // hands it the leak checker's suppressions; without leakOptions the
+    // environment has no LSAN_OPTIONS, as a sanitizer build by hand has not.
+    int run(bool leakOptions = true) {
+        std::vector<std::string> args = {TESSARY_CMAKE,
+                                         "-DKITGEN=" + kitgen,
+                                         "-DKIT_DIR=" + kit,
+                                         "-DSTAMP=" + stamp,
+                                         "-DLIST=" + list,
+                                         std::string("-DSUPPRESSIONS=") + TESSARY_LSAN_SUPPRESSIONS,
+                                         "-P",
                                          TESSARY_KIT_RULE};
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
+        std::vector<char *> env;
+        for (char **e = environ; *e; e++)
+            if (leakOptions || strncmp(*e, "LSAN_OPTIONS=", 13) != 0) env.push_back(*e);
+        env.push_back(nullptr);
         pid_t pid;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) return -1;
         int status = 0;
         if (waitpid(pid, &status, 0) != pid) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -113,5 +124,38 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true}),
     [](const ::testing::TestParamInfo<KitChange> &i) { return std::string(i.param.name); });
+
+// A build with the sanitizers, made by hand without the LSAN_OPTIONS that
+// scripts/sanitize sets: the generator runs with the project's suppressions
+// (a fake one records what it got), and the real one, sanitized or not,
+// makes the kit.
+TEST(KitRuleLeaks, TheGeneratorRunsWithTheLeakSuppressions) {
+    KitRule rule;
+    fs::remove(rule.kitgen);
+    std::string seen = rule.dir.at("seen.txt");
+    writeText(rule.kitgen,
+              "#!/bin/sh\n"
+              "printf '%s' \"$LSAN_OPTIONS\" > '" +
+                  seen +
+                  "'\n"
+                  "mkdir -p \"$3\" && echo made > \"$3/made\" && echo made > \"$2\"\n");
+    fs::permissions(rule.kitgen, fs::perms::owner_all);
+    ASSERT_EQ(rule.run(false), 0);
+    EXPECT_EQ(readText(seen),
+              std::string("suppressions=") + TESSARY_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+    // Options of the environment's own stay as they are.
+    fs::remove_all(rule.kit);
+    setenv("LSAN_OPTIONS", "verbosity=0", 1);
+    int status = rule.run(true);
+    unsetenv("LSAN_OPTIONS");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(readText(seen), "verbosity=0");
+}
+
+TEST(KitRuleLeaks, TheRealGeneratorMakesTheKitWithoutLeakOptionsOfItsOwn) {
+    KitRule rule;
+    ASSERT_EQ(rule.run(false), 0);
+    EXPECT_FALSE(rule.listed().empty());
+}
 
 } // namespace
