@@ -59,7 +59,7 @@ static void mdlSetUpCache(void) {
 // 1 when bytes more of pictures keep the scene inside its bound; else 0,
 // with the message naming the picture.
 static int mdlPictureFits(long long bytes, const char *path) {
-    if (bytes <= MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes) return 1;
+    if (bytes <= mdlSceneRoom()) return 1;
     // Formed as the loader's messages are, in 1,024 characters; the last
     // message keeps fewer still.
     char message[1024];

@@ -21,11 +21,51 @@ static const char *const mdlTooManyText = "Too many models in one load, child le
 static const char *const mdlTooLargeText = "Child files too large for one load, child left out: %s";
 static const char *const mdlSceneFullText = "Too many models in the scene, child left out: %s";
 static const char *const mdlSceneLargeText = "Scene too large, child left out: %s";
+static const char *const mdlCopyLargeText = "Scene too large, model left out: %s";
 
 // Models built so far by the current load, failed ones too, and the bytes of
 // the child files it has read.
 static int mdlLoadModels;
 static long long mdlLoadChildBytes;
+
+// The files that living models were loaded from, and how many models hold
+// each: name key "device inode".
+static Table mdlLiveFiles;
+
+static void mdlFileKey(unsigned long long device, unsigned long long inode, char *key) {
+    snprintf(key, 48, "%llx %llx", device, inode);
+}
+
+static int *mdlFileCount(const PlatFileId *id) {
+    if (!mdlLiveFiles.elementSize) return nullptr;
+    char key[48];
+    mdlFileKey(id->device, id->inode, key);
+    return (int *)nivoTableFind(&mdlLiveFiles, key);
+}
+
+static void mdlHoldFile(Model *model, const PlatFileId *id) {
+    if (!mdlLiveFiles.elementSize) nivoTableInit(&mdlLiveFiles, sizeof(int), TABLE_NAME_KEY);
+    char key[48];
+    mdlFileKey(id->device, id->inode, key);
+    int *count = (int *)nivoTableAdd(&mdlLiveFiles, key);
+    (*count)++;
+    model->fileDevice = id->device;
+    model->fileInode = id->inode;
+    model->fileHeld = 1;
+}
+
+void mdlForgetFile(Model *model) {
+    if (!model || !model->fileHeld || !mdlLiveFiles.elementSize) return;
+    char key[48];
+    mdlFileKey(model->fileDevice, model->fileInode, key);
+    int *count = (int *)nivoTableFind(&mdlLiveFiles, key);
+    if (count && --*count <= 0) nivoTableRemove(&mdlLiveFiles, key);
+    model->fileHeld = 0;
+}
+
+long long mdlSceneRoom(void) {
+    return MDL_SCENE_BYTES_MAX - mdlLiveFileBytes - mdlLivePictureBytes;
+}
 
 // The files of the models being loaded, outermost first: the ancestors of the
 // model whose children are being resolved. A child whose file is one of them
@@ -63,12 +103,12 @@ Model *mdlLoadModel(const char *path, int reserved, const char *folder) {
 }
 
 // Loads a file that has passed its check (fileIdentity gave id): the path is
-// looked at once before the parse opens it. A child's file (maxBytes, the
-// room the bounds leave it, above 0; 0 for the top) counts its bytes as its
-// parse reads them, so a file that grows after its size was taken stops at
-// the bound all the same; *bytesRead gets what the parse read, more than
-// maxBytes when the file held more. They count before the child's own
-// children are loaded, which see them.
+// looked at once before the parse opens it. A file that the scene counts
+// (maxBytes, the room the bounds leave it, above 0; 0: not counted) counts
+// its bytes as its parse reads them, so a file that grows after its size was
+// taken stops at the bound all the same; *bytesRead gets what the parse
+// read, more than maxBytes when the file held more. They count before the
+// model's own children are loaded, which see them.
 static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *parent,
                                  const char *folder, long long maxBytes, long long *bytesRead) {
     long long read = 0;
@@ -78,6 +118,7 @@ static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *
         mdlSetFormatted("path too long: %s", path, nullptr);
         return nullptr;
     }
+    mdlHoldFile(model, id);
     mdlLoadModels++;
     int parsed = mdlParseFileWithin(model, path, maxBytes, &read);
     if (bytesRead) *bytesRead = read;
@@ -86,9 +127,9 @@ static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *
         return nullptr;
     }
     if (maxBytes > 0) {
-        model->childBytes = read;
-        mdlLoadChildBytes += read;
-        mdlLiveChildBytes += read;
+        model->fileBytes = read;
+        mdlLiveFileBytes += read;
+        if (parent) mdlLoadChildBytes += read;
     }
     int pushed = mdlLoadDepth < MDL_LOAD_DEPTH_MAX;
     if (pushed) mdlLoadChain[mdlLoadDepth++] = *id;
@@ -105,7 +146,17 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
         mdlSetFormatted("could not find: %s", path ? path : "", nullptr);
         return nullptr;
     }
-    return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
+    // A file another living model holds already is a copy: thousands of
+    // parts of one key would otherwise load it thousands of times.
+    int *holders = mdlFileCount(&id);
+    if (parent || !holders || *holders <= 0)
+        return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
+    long long room = mdlSceneRoom(), read = 0;
+    Model *model = id.size > room
+                       ? nullptr
+                       : mdlLoadCheckedFile(path, &id, parent, folder, room > 0 ? room : 1, &read);
+    if (id.size > room || read > room) mdlSetFormatted(mdlCopyLargeText, path, nullptr);
+    return model;
 }
 
 // Letter case aside (A to Z), as model names are stored lower-cased.
@@ -146,7 +197,7 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
     }
     // The room the two bounds on bytes leave; the tighter one names the message.
     long long loadRoom = MDL_LOAD_CHILD_BYTES_MAX - mdlLoadChildBytes;
-    long long sceneRoom = MDL_SCENE_BYTES_MAX - mdlLiveChildBytes - mdlLivePictureBytes;
+    long long sceneRoom = mdlSceneRoom();
     long long room = loadRoom <= sceneRoom ? loadRoom : sceneRoom;
     const char *tooLarge = loadRoom <= sceneRoom ? mdlTooLargeText : mdlSceneLargeText;
     if (id.size > room) {

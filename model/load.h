@@ -28,16 +28,24 @@
 
 // The bounds of the whole scene: what all the models alive hold together,
 // however many loads made them. A kit can give thousands of its parts one
-// key, so that each part loads the same tree; each load keeps inside its own
-// bounds, and only these keep the sum in hand. A child that would pass one
-// of them is left out as above, and a picture that would pass the second is
-// not read, so the model that shows it does not load. The demo kit holds a
-// few hundred models and a few megabytes; a scene at the bounds still starts
-// in seconds and a few hundred megabytes.
+// key, so that each part loads the same tree or the same big file; each load
+// keeps inside its own bounds, and only these keep the sum in hand. A child
+// that would pass one of them is left out as above; a picture that would
+// pass the second is not read, so the model that shows it does not load;
+// and so is a model loaded alone whose file another living model holds
+// already (its first load always counts as the kit's own). The demo kit
+// holds a hundred-odd models and a few megabytes; a scene at the bounds
+// still starts in seconds and a few hundred megabytes.
 #define MDL_SCENE_MODELS_MAX 4096
-// Bytes of child files and of pictures (the image cache's pixels and the
-// copies made from them; one picture shown by many slots counts once).
+// Bytes of child files, of copies of files loaded alone, and of pictures
+// (the image cache's pixels and the copies made from them; one picture
+// shown by many slots counts once).
 #define MDL_SCENE_BYTES_MAX (256LL * 1024 * 1024)
+
+// The bytes the scene's bound leaves.
+long long mdlSceneRoom(void);
+// Gives back the count of the file a model being freed was loaded from.
+void mdlForgetFile(Model *model);
 
 // The tree (the caller frees it with mdlFreeModel) or null. folder, when not
 // null, replaces the folder of the path. reserved is not read. After the call

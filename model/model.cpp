@@ -4,6 +4,7 @@
 #include "core/str.h"
 #include "core/tok.h"
 #include "model/bounds.h"
+#include "model/load.h"
 #include "model/image.h"
 #include "model/slots.h"
 #include "platform/plat_fs.h"
@@ -15,7 +16,7 @@
 
 int mdlModelSerial = 1;
 int mdlLiveModels;
-long long mdlLiveChildBytes;
+long long mdlLiveFileBytes;
 const PointColor mdlDefaultColor = {0.5f, 0.5f, 0.5f, 1.0f};
 
 static char *mdlLastError;
@@ -270,7 +271,8 @@ int mdlFreeModel(Model *model) {
     nivoTableFree(&model->children);
     nivoTableFree(&model->collides);
     mdlLiveModels--;
-    mdlLiveChildBytes -= model->childBytes;
+    mdlLiveFileBytes -= model->fileBytes;
+    mdlForgetFile(model);
     free(model);
     return 1;
 }

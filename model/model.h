@@ -256,20 +256,26 @@ typedef struct Model {
     // A point that strips may use was moved after its layers' boxes grew
     // by it: they are recomputed once, when the file has been read.
     int layerBoundsStale;
-    // Bytes of the model's file when it was loaded as a child (the scene's
-    // bound counts them while the model lives); 0 for a model loaded alone.
-    long long childBytes;
+    // Bytes of the model's file that the scene's bound counts while the
+    // model lives: a child's, and a model loaded alone whose file another
+    // living model holds too (a copy); 0 otherwise. model/load.h.
+    long long fileBytes;
+    // The file the model was loaded from (device and file number), which
+    // the loader keeps a count of while the model lives; held 0 for a model
+    // made in memory.
+    unsigned long long fileDevice, fileInode;
+    int fileHeld;
     MdlKeptBounds kept; // model/bounds.h
 } Model;
 
 // Process-wide counters and constants.
 extern int mdlModelSerial; // the next Model id, from 1, never reset
 // What all the models alive hold, as the scene's bounds count it
-// (model/load.h): models, bytes of the files of child models, and bytes of
-// pictures in the image cache (its files' pixels, turned faces, normal maps,
-// colour-keyed and alpha-merged copies).
+// (model/load.h): models, bytes of model files (children's and copies'), and
+// bytes of pictures in the image cache (its files' pixels, turned faces,
+// normal maps, colour-keyed and alpha-merged copies).
 extern int mdlLiveModels;
-extern long long mdlLiveChildBytes;
+extern long long mdlLiveFileBytes;
 extern long long mdlLivePictureBytes;
 extern const PointColor mdlDefaultColor; // (0.5, 0.5, 0.5, 1.0)
 

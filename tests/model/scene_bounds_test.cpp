@@ -38,13 +38,13 @@ struct SceneBound : ModelTest {
     void SetUp() override {
         ModelTest::SetUp();
         liveAtStart = mdlLiveModels;
-        bytesAtStart = mdlLiveChildBytes + mdlLivePictureBytes;
+        bytesAtStart = mdlLiveFileBytes + mdlLivePictureBytes;
     }
     void TearDown() override {
         ModelTest::TearDown();
         // What the scene holds goes with the models that hold it.
         EXPECT_EQ(mdlLiveModels, liveAtStart);
-        EXPECT_EQ(mdlLiveChildBytes + mdlLivePictureBytes, bytesAtStart);
+        EXPECT_EQ(mdlLiveFileBytes + mdlLivePictureBytes, bytesAtStart);
     }
     // A 24-bit picture of w x h black pixels, sparse past its header.
     void bigPicture(const std::string &name, int w, int h) {
@@ -104,15 +104,18 @@ TEST_F(SceneBound, TheChildBytesOfEveryLoadTogetherStopAtTheBound) {
     ASSERT_LE(quarter * 2, MDL_LOAD_CHILD_BYTES_MAX); // two links keep inside one load
     file("fat.mod", kCube);
     ASSERT_EQ(truncate(at("fat.mod").c_str(), (off_t)quarter), 0);
+    // Tops of files of their own: a copy of a top would count too.
     file("pair.mod", kCube + childLine("fat") + childLine("fat", 1));
+    file("pair2.mod", kCube + childLine("fat") + childLine("fat", 1));
     file("one.mod", kCube + childLine("fat"));
+    file("one2.mod", kCube + childLine("fat"));
     long long room = MDL_SCENE_BYTES_MAX - bytesAtStart;
     ASSERT_GE(room, 4 * quarter - quarter / 2) << "the suite left too much in the scene";
     Model *a = load("pair.mod");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(nivoTableCount(&a->children), 2);
-    EXPECT_EQ(mdlLiveChildBytes, 2 * quarter);
-    Model *b = load("pair.mod");
+    EXPECT_EQ(mdlLiveFileBytes, 2 * quarter);
+    Model *b = load("pair2.mod");
     ASSERT_NE(b, nullptr);
     int bChildren = room >= 4 * quarter ? 2 : 1;
     EXPECT_EQ(nivoTableCount(&b->children), bChildren);
@@ -121,7 +124,7 @@ TEST_F(SceneBound, TheChildBytesOfEveryLoadTogetherStopAtTheBound) {
     EXPECT_EQ(nivoTableCount(&c->children), 0);
     EXPECT_EQ(lastError(), kSceneLarge + "fat");
     release(a);
-    Model *d = load("one.mod");
+    Model *d = load("one2.mod");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(nivoTableCount(&d->children), 1);
     EXPECT_EQ(mdlGetLastError(), nullptr);
@@ -186,7 +189,36 @@ TEST_F(SceneBound, AChildFileThatGrowsWhileItLoadsStopsAtTheBound) {
     ASSERT_EQ(st.st_size, grown) << "the file did not grow during the load";
     EXPECT_EQ(nivoTableCount(&m->children), 0);
     EXPECT_EQ(lastError(), "Child files too large for one load, child left out: fat");
-    EXPECT_EQ(mdlLiveChildBytes + mdlLivePictureBytes, bytesAtStart);
+    EXPECT_EQ(mdlLiveFileBytes + mdlLivePictureBytes, bytesAtStart);
+}
+
+// Parts of one key load one file alone again and again: the first load is
+// the kit's own and counts for nothing, every further copy counts its bytes,
+// and a copy past the bound is not loaded. Another file loads whatever the
+// copies hold, and a copy freed gives its bytes back.
+TEST_F(SceneBound, CopiesOfAFileLoadedAloneStopAtTheBound) {
+    const long long quarter = MDL_SCENE_BYTES_MAX / 4;
+    for (const char *name : {"part.mod", "other.mod"}) {
+        file(name, kCube);
+        ASSERT_EQ(truncate(at(name).c_str(), (off_t)quarter), 0);
+    }
+    ASSERT_EQ(bytesAtStart, 0) << "the suite left something in the scene";
+    Model *first = load("part.mod");
+    ASSERT_NE(first, nullptr) << lastError();
+    EXPECT_EQ(mdlLiveFileBytes, 0);
+    std::vector<Model *> copies;
+    for (int i = 0; i < 4; i++) {
+        copies.push_back(load("part.mod"));
+        ASSERT_NE(copies.back(), nullptr) << "copy " << i << ": " << lastError();
+    }
+    EXPECT_EQ(mdlLiveFileBytes, 4 * quarter);
+    EXPECT_EQ(load("part.mod"), nullptr);
+    EXPECT_EQ(lastError(), "Scene too large, model left out: " + at("part.mod"));
+    EXPECT_EQ(mdlLiveFileBytes, 4 * quarter);
+    ASSERT_NE(load("other.mod"), nullptr) << "a file of its own";
+    release(copies[0]);
+    EXPECT_EQ(mdlLiveFileBytes, 3 * quarter);
+    EXPECT_NE(load("part.mod"), nullptr) << lastError();
 }
 
 } // namespace
