@@ -21,7 +21,7 @@ static const char *const mdlTooManyText = "Too many models in one load, child le
 static const char *const mdlTooLargeText = "Child files too large for one load, child left out: %s";
 static const char *const mdlSceneFullText = "Too many models in the scene, child left out: %s";
 static const char *const mdlSceneLargeText = "Scene too large, child left out: %s";
-static const char *const mdlCopyLargeText = "Scene too large, model left out: %s";
+static const char *const mdlCopyLargeText = "Too many copies in the scene, model left out: %s";
 
 // Models built so far by the current load, failed ones too, and the bytes of
 // the child files it has read.
@@ -128,8 +128,13 @@ static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *
     }
     if (maxBytes > 0) {
         model->fileBytes = read;
-        mdlLiveFileBytes += read;
-        if (parent) mdlLoadChildBytes += read;
+        model->fileCopy = !parent;
+        if (parent) {
+            mdlLoadChildBytes += read;
+            mdlLiveFileBytes += read;
+        } else {
+            mdlLiveCopyBytes += read;
+        }
     }
     int pushed = mdlLoadDepth < MDL_LOAD_DEPTH_MAX;
     if (pushed) mdlLoadChain[mdlLoadDepth++] = *id;
@@ -151,7 +156,7 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
     int *holders = mdlFileCount(&id);
     if (parent || !holders || *holders <= 0)
         return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
-    long long room = mdlSceneRoom(), read = 0;
+    long long room = MDL_SCENE_COPY_BYTES_MAX - mdlLiveCopyBytes, read = 0;
     Model *model = id.size > room
                        ? nullptr
                        : mdlLoadCheckedFile(path, &id, parent, folder, room > 0 ? room : 1, &read);

@@ -30,19 +30,21 @@
 // however many loads made them. A kit can give thousands of its parts one
 // key, so that each part loads the same tree or the same big file; each load
 // keeps inside its own bounds, and only these keep the sum in hand. A child
-// that would pass one of them is left out as above; a picture that would
-// pass the second is not read, so the model that shows it does not load;
-// and so is a model loaded alone whose file another living model holds
-// already (its first load always counts as the kit's own). The demo kit
-// holds a hundred-odd models and a few megabytes; a scene at the bounds
-// still starts in seconds and a few hundred megabytes.
+// that would pass one of them is left out as above, and a picture that
+// would pass the second is not read, so the model that shows it does not
+// load. The demo kit holds a hundred-odd models and a few megabytes; a scene
+// at these bounds still starts in seconds and a few hundred megabytes.
 #define MDL_SCENE_MODELS_MAX 4096
-// Bytes of child files, of copies of files loaded alone, and of pictures
-// (the image cache's pixels and the copies made from them; one picture
-// shown by many slots counts once).
+// Bytes of child files and of pictures (the image cache's pixels and the
+// copies made from them; one picture shown by many slots counts once).
 #define MDL_SCENE_BYTES_MAX (256LL * 1024 * 1024)
+// Bytes of copies: files loaded alone while another living model holds the
+// same file (each file's first load is the kit's own and counts for none).
+// A copy past the bound is not loaded. Parts that share a model file are
+// copies of it: a thousand parts of a hundred thousand points stay inside.
+#define MDL_SCENE_COPY_BYTES_MAX (1024LL * 1024 * 1024)
 
-// The bytes the scene's bound leaves.
+// The bytes the scene's bound on child files and pictures leaves.
 long long mdlSceneRoom(void);
 // Gives back the count of the file a model being freed was loaded from.
 void mdlForgetFile(Model *model);

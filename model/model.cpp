@@ -17,6 +17,7 @@
 int mdlModelSerial = 1;
 int mdlLiveModels;
 long long mdlLiveFileBytes;
+long long mdlLiveCopyBytes;
 const PointColor mdlDefaultColor = {0.5f, 0.5f, 0.5f, 1.0f};
 
 static char *mdlLastError;
@@ -271,7 +272,10 @@ int mdlFreeModel(Model *model) {
     nivoTableFree(&model->children);
     nivoTableFree(&model->collides);
     mdlLiveModels--;
-    mdlLiveFileBytes -= model->fileBytes;
+    if (model->fileCopy)
+        mdlLiveCopyBytes -= model->fileBytes;
+    else
+        mdlLiveFileBytes -= model->fileBytes;
     mdlForgetFile(model);
     free(model);
     return 1;

@@ -256,10 +256,11 @@ typedef struct Model {
     // A point that strips may use was moved after its layers' boxes grew
     // by it: they are recomputed once, when the file has been read.
     int layerBoundsStale;
-    // Bytes of the model's file that the scene's bound counts while the
-    // model lives: a child's, and a model loaded alone whose file another
-    // living model holds too (a copy); 0 otherwise. model/load.h.
+    // Bytes of the model's file that the scene's bounds count while the
+    // model lives: a child's, and a copy's (a model loaded alone whose file
+    // another living model held too); 0 otherwise. model/load.h.
     long long fileBytes;
+    int fileCopy; // 1: fileBytes are a copy's
     // The file the model was loaded from (device and file number), which
     // the loader keeps a count of while the model lives; held 0 for a model
     // made in memory.
@@ -271,12 +272,13 @@ typedef struct Model {
 // Process-wide counters and constants.
 extern int mdlModelSerial; // the next Model id, from 1, never reset
 // What all the models alive hold, as the scene's bounds count it
-// (model/load.h): models, bytes of model files (children's and copies'), and
-// bytes of pictures in the image cache (its files' pixels, turned faces,
-// normal maps, colour-keyed and alpha-merged copies).
+// (model/load.h): models, bytes of child files, bytes of pictures in the
+// image cache (its files' pixels, turned faces, normal maps, colour-keyed
+// and alpha-merged copies), and bytes of copies of files loaded alone.
 extern int mdlLiveModels;
 extern long long mdlLiveFileBytes;
 extern long long mdlLivePictureBytes;
+extern long long mdlLiveCopyBytes;
 extern const PointColor mdlDefaultColor; // (0.5, 0.5, 0.5, 1.0)
 
 // ---- lookups: a null model or name gives null or 0 and records nothing ----

@@ -34,17 +34,19 @@ int modelsIn(Model *m) {
 
 struct SceneBound : ModelTest {
     int liveAtStart = 0;
-    long long bytesAtStart = 0;
+    long long bytesAtStart = 0, copiesAtStart = 0;
     void SetUp() override {
         ModelTest::SetUp();
         liveAtStart = mdlLiveModels;
         bytesAtStart = mdlLiveFileBytes + mdlLivePictureBytes;
+        copiesAtStart = mdlLiveCopyBytes;
     }
     void TearDown() override {
         ModelTest::TearDown();
         // What the scene holds goes with the models that hold it.
         EXPECT_EQ(mdlLiveModels, liveAtStart);
         EXPECT_EQ(mdlLiveFileBytes + mdlLivePictureBytes, bytesAtStart);
+        EXPECT_EQ(mdlLiveCopyBytes, copiesAtStart);
     }
     // A 24-bit picture of w x h black pixels, sparse past its header.
     void bigPicture(const std::string &name, int w, int h) {
@@ -197,27 +199,28 @@ TEST_F(SceneBound, AChildFileThatGrowsWhileItLoadsStopsAtTheBound) {
 // and a copy past the bound is not loaded. Another file loads whatever the
 // copies hold, and a copy freed gives its bytes back.
 TEST_F(SceneBound, CopiesOfAFileLoadedAloneStopAtTheBound) {
-    const long long quarter = MDL_SCENE_BYTES_MAX / 4;
+    const long long quarter = MDL_SCENE_COPY_BYTES_MAX / 4;
     for (const char *name : {"part.mod", "other.mod"}) {
         file(name, kCube);
         ASSERT_EQ(truncate(at(name).c_str(), (off_t)quarter), 0);
     }
-    ASSERT_EQ(bytesAtStart, 0) << "the suite left something in the scene";
+    ASSERT_EQ(mdlLiveCopyBytes, 0) << "the suite left copies in the scene";
     Model *first = load("part.mod");
     ASSERT_NE(first, nullptr) << lastError();
-    EXPECT_EQ(mdlLiveFileBytes, 0);
+    EXPECT_EQ(mdlLiveCopyBytes, 0);
     std::vector<Model *> copies;
     for (int i = 0; i < 4; i++) {
         copies.push_back(load("part.mod"));
         ASSERT_NE(copies.back(), nullptr) << "copy " << i << ": " << lastError();
     }
-    EXPECT_EQ(mdlLiveFileBytes, 4 * quarter);
+    EXPECT_EQ(mdlLiveCopyBytes, 4 * quarter);
     EXPECT_EQ(load("part.mod"), nullptr);
-    EXPECT_EQ(lastError(), "Scene too large, model left out: " + at("part.mod"));
-    EXPECT_EQ(mdlLiveFileBytes, 4 * quarter);
+    EXPECT_EQ(lastError(), "Too many copies in the scene, model left out: " + at("part.mod"));
+    EXPECT_EQ(mdlLiveCopyBytes, 4 * quarter);
+    EXPECT_EQ(mdlLiveFileBytes + mdlLivePictureBytes, bytesAtStart) << "copies count apart";
     ASSERT_NE(load("other.mod"), nullptr) << "a file of its own";
     release(copies[0]);
-    EXPECT_EQ(mdlLiveFileBytes, 3 * quarter);
+    EXPECT_EQ(mdlLiveCopyBytes, 3 * quarter);
     EXPECT_NE(load("part.mod"), nullptr) << lastError();
 }
 
