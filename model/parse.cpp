@@ -59,6 +59,14 @@ static int mdlIsNumber(int i) {
     return tokIsInt(i) || tokIsFloat(i);
 }
 
+static int mdlFastLinesWanted = 1;
+
+int mdlUseFastLines(int on) {
+    int before = mdlFastLinesWanted;
+    mdlFastLinesWanted = on ? 1 : 0;
+    return before;
+}
+
 // ---- the file ----------------------------------------------------------------
 
 static void mdlInitParseState(Model *model, ParseState *state) {

@@ -12,3 +12,9 @@
 
 // 1 when the whole file was read without a failing line.
 int mdlParseFile(Model *model, const char *path);
+
+// Whether data lines of plain numbers are read in one pass of their own (1,
+// the default) or through the token reader like every other line (0), so
+// that the two can be compared; both give the same models and messages.
+// Returns the choice before.
+int mdlUseFastLines(int on);
