@@ -37,13 +37,42 @@ typedef struct TokenReader {
     int blockUsed, blockPos;
     int blockNul; // the first NUL from blockPos on; blockUsed when none
     int atEnd;    // the file has given its last byte
+    // The values of a line of plain numbers, read without splitting it.
+    int plainKind[TOK_MAX_TOKENS];
+    int plainInt[TOK_MAX_TOKENS];
+    float plainFloat[TOK_MAX_TOKENS];
 } TokenReader;
 
 typedef void (*TokenLineHandler)(void *user);
 
+// The kinds and values of a line's tokens, as the accessors give them: a
+// float token's integer value is 0, a string's values are 0.
+typedef struct TokenValues {
+    int count;
+    const int *kind;
+    const int *intValue;
+    const float *floatValue;
+} TokenValues;
+
+// Takes a line whose every token is a plain number (digits with an optional
+// leading "-" and at most one ".", of at most 19 digits: what the reader
+// itself reads without the standard library) from its values alone, in one
+// pass that cuts no tokens; 1 when it took the line, 0 to have the line
+// split and handed to the line handler as any other.
+typedef int (*TokenValuesHandler)(void *user, const TokenValues *values);
+
 // 1 when the file was read to its end without an abort.
 int tokParseFile(const char *path, const char *commentChars, int commentCount,
                  TokenLineHandler handler, void *user);
+// tokParseFile, with the lines of plain numbers offered to values first
+// (null: none is). While values runs, the accessors answer as for a line
+// without tokens, tokLineNumber and tokFileName for this line, and tokAbort
+// stops the parse as from the handler.
+int tokParseFileWithValues(const char *path, const char *commentChars, int commentCount,
+                           TokenLineHandler handler, TokenValuesHandler values, void *user);
+// The current line's kinds and values (pointers into the reader, valid
+// until the next line is read); 0 and an empty line when no parse runs.
+int tokLineValues(TokenValues *out);
 int tokCount(void);
 int tokIs(const char *text, int i);
 int tokIsString(int i);
@@ -55,6 +84,11 @@ const char *tokString(int i);
 int tokLineNumber(void);
 const char *tokFileName(void);
 void tokAbort(void);
+
+// The float that the reader gives a plain decimal of that mantissa (at most
+// 2^53) and number of decimals (at most 22), with its sign: strtod's reading
+// rounded to single precision. 0.0 outside those bounds.
+float tokPlainFloat(unsigned long long mantissa, int decimals, int negative);
 
 // One step of splitting a line, which the reader takes once per token: the
 // token that starts at *cursor after blanks (spaces and tabs), or null when

@@ -8,8 +8,10 @@
 #include "model/counts.h"
 #include "model/image.h"
 #include "model/load.h"
+#include "model/parse.h"
 #include "model/slots.h"
 #include "render/render_local.h"
+#include "tests/support/model_sum.h"
 
 #include <ftw.h>
 #include <limits.h>
@@ -410,9 +412,32 @@ static long checkLoadedModel(Model *model) {
     return vertices;
 }
 
+// The checksum of the scratch model's load with data lines of plain numbers
+// taken in one pass (fast) or through the token reader.
+static MdlSum loadSum(int fast) {
+    int before = mdlUseFastLines(fast);
+    MdlSumStart start = mdlSumStart();
+    Model *model = mdlLoadModel(fuzzScratchPath("model/fuzz.mod"), 0, nullptr);
+    MdlSum sum = mdlSumLoad(model, start, nullptr);
+    if (model) mdlFreeModel(model);
+    mdlUseFastLines(before);
+    return sum;
+}
+
 int fuzzModel(const uint8_t *data, size_t size) {
     fuzzWriteFile("model/fuzz.mod", data, size);
+    // Both ways of reading a data line give the same tree and message; the
+    // checks below change the boxes, so the sum comes first.
+    MdlSum tokens = loadSum(0);
+    MdlSumStart start = mdlSumStart();
     Model *model = mdlLoadModel(fuzzScratchPath("model/fuzz.mod"), 0, nullptr);
+    MdlSum fast = mdlSumLoad(model, start, nullptr);
+    for (int i = 0; i < MDL_SUM_PARTS; i++) {
+        if (tokens.part[i] == fast.part[i]) continue;
+        fprintf(stderr, "the %s differ between the two ways of reading data lines\n",
+                mdlSumPartName(i));
+        FUZZ_CHECK(tokens.part[i] == fast.part[i]);
+    }
     const char *message = mdlGetLastError();
     FUZZ_CHECK(!message || strlen(message) <= MDL_MESSAGE_MAX);
     if (model) {

@@ -35,8 +35,9 @@ typedef struct ParseState {
     int layerSlot;
 } ParseState;
 
-// The TokenLineHandler; user is the ParseState.
+// The TokenLineHandler and TokenValuesHandler; user is the ParseState.
 static void mdlParseLine(void *state);
+static int mdlParseValues(void *user, const TokenValues *line);
 
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
 
@@ -82,7 +83,8 @@ int mdlParseFile(Model *model, const char *path) {
     if (!model || !path) return 0;
     ParseState state;
     mdlInitParseState(model, &state);
-    int ok = tokParseFile(path, "#", 1, mdlParseLine, &state) != 0;
+    int ok = tokParseFileWithValues(path, "#", 1, mdlParseLine,
+                                    mdlFastLinesWanted ? mdlParseValues : nullptr, &state) != 0;
     if (ok) mdlRefreshLayerBounds(model);
     return ok;
 }
@@ -347,12 +349,22 @@ static void mdlParseCollide(ParseState *state) {
 
 // ---- data lines --------------------------------------------------------------
 
-static void mdlParsePoint(ParseState *state, int n) {
-    if (tokCount() < 4) {
+// A data line reads its values by index, as the accessors give them: 0 for
+// a token the line does not have.
+static inline int lineInt(const TokenValues *line, int i) {
+    return i < line->count ? line->intValue[i] : 0;
+}
+static inline float lineFloat(const TokenValues *line, int i) {
+    return i < line->count ? line->floatValue[i] : 0.0f;
+}
+
+static void mdlParsePoint(ParseState *state, const TokenValues *line, int n) {
+    if (line->count < 4) {
         mdlFail("Bad point definition");
         return;
     }
-    mdlFailUnless(mdlStorePoint(state->model, n, tokFloat(1), tokFloat(2), tokFloat(3)));
+    mdlFailUnless(
+        mdlStorePoint(state->model, n, lineFloat(line, 1), lineFloat(line, 2), lineFloat(line, 3)));
 }
 
 // A colour value keeps the low 8 bits of its whole part: 256 reads 0, -1 255.
@@ -363,13 +375,13 @@ static float mdlColorByte(float v) {
     return (float)b;
 }
 
-static void mdlParseColor(ParseState *state, int n) {
-    if (tokCount() != 5) {
+static void mdlParseColor(ParseState *state, const TokenValues *line, int n) {
+    if (line->count != 5) {
         mdlFail("Bad color definition");
         return;
     }
     float c[4];
-    for (int i = 0; i < 4; i++) c[i] = mdlColorByte(tokFloat(1 + i));
+    for (int i = 0; i < 4; i++) c[i] = mdlColorByte(lineFloat(line, 1 + i));
     if (c[0] > 1.0f || c[1] > 1.0f || c[2] > 1.0f)
         for (int i = 0; i < 4; i++) c[i] *= mdlByteScale;
     Layer *layer = state->layerName[0] ? mdlCurrentLayer(state) : nullptr;
@@ -380,14 +392,14 @@ static void mdlParseColor(ParseState *state, int n) {
 }
 
 // Reads k point numbers from token first on; 0 when k is out of range.
-static int mdlReadPointNumbers(int first, int k, int *points) {
+static int mdlReadPointNumbers(const TokenValues *line, int first, int k, int *points) {
     if (k < 1 || k > MDL_STRIP_MAX) return 0;
-    for (int i = 0; i < k; i++) points[i] = tokInt(first + i);
+    for (int i = 0; i < k; i++) points[i] = lineInt(line, first + i);
     return 1;
 }
 
-static void mdlParseTriangles(ParseState *state, int form) {
-    int n = tokCount();
+static void mdlParseTriangles(ParseState *state, const TokenValues *line, int form) {
+    int n = line->count;
     int first = 1, k, code, needed;
     switch (form) {
         case 0:
@@ -400,20 +412,20 @@ static void mdlParseTriangles(ParseState *state, int form) {
             k = n - 1, code = 0, needed = 4;
             break;
         case 3:
-            k = 3, code = n > 4 ? tokInt(4) : 3, needed = 4;
+            k = 3, code = n > 4 ? lineInt(line, 4) : 3, needed = 4;
             break;
         case 4:
-            k = 4, code = n > 5 ? tokInt(5) : 4, needed = 5;
+            k = 4, code = n > 5 ? lineInt(line, 5) : 4, needed = 5;
             break;
         case 5:
-            first = 2, k = n - 2, code = tokInt(1), needed = 5;
+            first = 2, k = n - 2, code = lineInt(line, 1), needed = 5;
             break;
         default:
             mdlFail("Bad triangle definition");
             return;
     }
     int points[MDL_STRIP_MAX];
-    if (n < needed || !mdlReadPointNumbers(first, k, points)) {
+    if (n < needed || !mdlReadPointNumbers(line, first, k, points)) {
         mdlFail("Bad triangle definition");
         return;
     }
@@ -425,18 +437,18 @@ static void mdlParseTriangles(ParseState *state, int form) {
         mdlAddStrip(state->model, state->layerName, k, points, code);
 }
 
-static void mdlParseLines(ParseState *state, int form) {
-    int n = tokCount();
+static void mdlParseLines(ParseState *state, const TokenValues *line, int form) {
+    int n = line->count;
     int first, k, code, needed;
     if (form == 2) {
         first = 1, k = n - 1, code = 0, needed = 2;
     } else if (form == 5) {
-        first = 2, k = n - 2, code = tokInt(1), needed = 4;
+        first = 2, k = n - 2, code = lineInt(line, 1), needed = 4;
     } else {
         return; // another form is passed over
     }
     int points[MDL_STRIP_MAX];
-    if (n < needed || !mdlReadPointNumbers(first, k, points)) {
+    if (n < needed || !mdlReadPointNumbers(line, first, k, points)) {
         mdlFail("Bad line definition");
         return;
     }
@@ -447,28 +459,28 @@ static void mdlParseLines(ParseState *state, int form) {
         mdlAddLineStrip(state->model, state->layerName, k, points, code);
 }
 
-static void mdlParseUvee(ParseState *state, int n) {
-    if (tokCount() != 3) {
+static void mdlParseUvee(ParseState *state, const TokenValues *line, int n) {
+    if (line->count != 3) {
         mdlFail("Bad uvee definition");
         return;
     }
     Layer *layer = mdlCurrentLayer(state);
-    float u = tokFloat(1), v = tokFloat(2);
+    float u = lineFloat(line, 1), v = lineFloat(line, 2);
     if (layer)
         mdlFailUnless(mdlAddUveeIn(state->model, layer, state->uveeSlot, n, u, v));
     else
         mdlFailUnless(mdlAddUvee(state->model, state->layerName, state->uveeSlot, n, u, v));
 }
 
-static void mdlParseNormal(ParseState *state, int n) {
+static void mdlParseNormal(ParseState *state, const TokenValues *line, int n) {
     float x, y, z;
-    if (tokCount() == 4) {
-        x = tokFloat(1), y = tokFloat(2), z = tokFloat(3);
-    } else if (tokCount() == 3) {
+    if (line->count == 4) {
+        x = lineFloat(line, 1), y = lineFloat(line, 2), z = lineFloat(line, 3);
+    } else if (line->count == 3) {
         // By azimuth and elevation in degrees; the angle constant is the
         // system's own, as in its matrices.
-        float a = (float)((double)tokFloat(1) / 360.0 * 6.2831854);
-        float b = (float)((double)tokFloat(2) / 360.0 * 6.2831854);
+        float a = (float)((double)lineFloat(line, 1) / 360.0 * 6.2831854);
+        float b = (float)((double)lineFloat(line, 2) / 360.0 * 6.2831854);
         x = cosf(a), y = sinf(a), z = sinf(b);
         if (z != 0.0f) {
             if (z >= 0.999999f || z <= -0.999999f) {
@@ -489,37 +501,37 @@ static void mdlParseNormal(ParseState *state, int n) {
         mdlFailUnless(mdlStoreNormal(state->model, state->layerName, state->surface, n, x, y, z));
 }
 
-static void mdlParseWeight(ParseState *state, int n) {
-    if (tokCount() != 2) {
+static void mdlParseWeight(ParseState *state, const TokenValues *line, int n) {
+    if (line->count != 2) {
         mdlFail("Bad weight definition");
         return;
     }
-    mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, tokFloat(1)));
+    mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, lineFloat(line, 1)));
 }
 
-static void mdlParseDataLine(ParseState *state) {
-    int n = tokInt(0);
+static void mdlParseDataLine(ParseState *state, const TokenValues *line) {
+    int n = lineInt(line, 0);
     switch (state->mode) {
         case PARSE_POINTS:
-            mdlParsePoint(state, n);
+            mdlParsePoint(state, line, n);
             break;
         case PARSE_COLORS:
-            mdlParseColor(state, n);
+            mdlParseColor(state, line, n);
             break;
         case PARSE_TRIANGLES:
-            mdlParseTriangles(state, n);
+            mdlParseTriangles(state, line, n);
             break;
         case PARSE_UVEES:
-            mdlParseUvee(state, n);
+            mdlParseUvee(state, line, n);
             break;
         case PARSE_NORMALS:
-            mdlParseNormal(state, n);
+            mdlParseNormal(state, line, n);
             break;
         case PARSE_LINES:
-            mdlParseLines(state, n);
+            mdlParseLines(state, line, n);
             break;
         case PARSE_WEIGHTS:
-            mdlParseWeight(state, n);
+            mdlParseWeight(state, line, n);
             break;
         default:
             mdlFail("Bad point or triangle data");
@@ -584,7 +596,9 @@ static void mdlParseLine(void *user) {
     ParseState *state = (ParseState *)user;
     if (!state || !state->model) return;
     if (tokIsInt(0)) {
-        mdlParseDataLine(state);
+        TokenValues line;
+        tokLineValues(&line);
+        mdlParseDataLine(state, &line);
         return;
     }
     for (const MdlKeyword &k : mdlKeywords) {
@@ -594,4 +608,14 @@ static void mdlParseLine(void *user) {
         return;
     }
     // Any other first token (a float too) leaves the line without effect.
+}
+
+// A line of plain numbers, read without its tokens: a data line when its
+// first number is an integer. A line led by a float is left to the
+// dispatcher, which passes it over.
+static int mdlParseValues(void *user, const TokenValues *line) {
+    ParseState *state = (ParseState *)user;
+    if (!state || !state->model || line->kind[0] != TOKEN_INT) return 0;
+    mdlParseDataLine(state, line);
+    return 1;
 }

@@ -7,7 +7,8 @@
 //   model_checksum --write-edges FOLDER   writes the edge files and their
 //       picture (tests/support/model_edges.h) into the folder.
 //   model_checksum --write-bench FOLDER   writes the meshes of the loading
-//       benchmark (10k, 100k and 1M triangles) as grid_<n>.mod with tex.tga.
+//       benchmark (10k, 100k and 1M triangles) as grid_<n>.mod with tex.tga,
+//       and as grid_<n>.obj.
 // Each load runs in this process one after the other; ids are counted from
 // each load's start and the file's folder is cut out of its message.
 #include "bench/suite/suite.h"
@@ -43,9 +44,12 @@ int writeEdges(const std::string &folder) {
 
 int writeBench(const std::string &folder) {
     benchWriteTga(folder + "/tex.tga", 64, 24);
-    for (int target : {10000, 100000, 1000000})
-        benchWriteMod(benchMakeMesh(target), folder + "/grid_" + std::to_string(target) + ".mod",
-                      "tex.tga");
+    for (int target : {10000, 100000, 1000000}) {
+        BenchMesh mesh = benchMakeMesh(target);
+        std::string name = folder + "/grid_" + std::to_string(target);
+        benchWriteMod(mesh, name + ".mod", "tex.tga");
+        benchWriteObj(mesh, name + ".obj");
+    }
     return 0;
 }
 

@@ -81,8 +81,8 @@ void numberFiles(std::vector<MdlEdgeFile> &files) {
         std::string v = n, tag = "number" + std::to_string(i++);
         std::string all = kPoints + std::string(kLayer) + kImage;
         add(files, tag + "_point_value",
-            text("points\n1 ", v + " 2 3\n2 " + v + " " + v + " " + v + "\n3 1 " + v + " 0 " + v +
-                                   "\n"));
+            text("points\n1 ",
+                 v + " 2 3\n2 " + v + " " + v + " " + v + "\n3 1 " + v + " 0 " + v + "\n"));
         add(files, tag + "_point_number", text("points\n", v + " 1 2 3\n2 4 5 6\n"));
         add(files, tag + "_strip_point",
             all + "triangles\n2 1 2 " + v + " 4\n0 " + v + " 2 3\n5 1 1 2 " + v + "\n");
@@ -91,8 +91,10 @@ void numberFiles(std::vector<MdlEdgeFile> &files) {
         add(files, tag + "_strip_form", all + "triangles\n" + v + " 1 2 3 4\n2 1 2 3\n");
         add(files, tag + "_normal",
             all + "normals\n1 " + v + " 0 1\n2 " + v + " " + v + "\n3 0 " + v + " " + v + "\n");
-        add(files, tag + "_uvee", all + "uvees\n1 " + v + " 0.5\n2 0.25 " + v + "\n" + v + " 1 1\n");
-        add(files, tag + "_color", all + "colors\n1 " + v + " 1 1 1\n2 255 " + v + " 0 " + v + "\n");
+        add(files, tag + "_uvee",
+            all + "uvees\n1 " + v + " 0.5\n2 0.25 " + v + "\n" + v + " 1 1\n");
+        add(files, tag + "_color",
+            all + "colors\n1 " + v + " 1 1 1\n2 255 " + v + " 0 " + v + "\n");
         add(files, tag + "_line", all + "lines\n2 1 " + v + " 3\n5 " + v + " 1 2 3\n");
     }
 }
@@ -119,7 +121,8 @@ void stripFiles(std::vector<MdlEdgeFile> &files) {
     add(files, "strip_before_layer", kPoints + std::string("triangles\n2 1 2 3\n"));
     add(files, "strip_code_five", head + "triangles\n5 5 1 2 3\n3 1 2 3 9\n4 1 2 3 4 -1\n");
     for (const char *axis : {"x", "y", "z", "-x", "-y", "-z"})
-        add(files, std::string("strip_mirror_") + (axis[0] == '-' ? "neg" : "") + axis[axis[0] == '-'],
+        add(files,
+            std::string("strip_mirror_") + (axis[0] == '-' ? "neg" : "") + axis[axis[0] == '-'],
             kPoints + std::string("layer glass 1 1 1 singlesided mirror ") + axis +
                 "\ntriangles\n2 1 2 3 4 5\nlines\n2 5 4\n");
 }
@@ -178,17 +181,18 @@ void lineEndFiles(std::vector<MdlEdgeFile> &files) {
     nul += "3 1 1 1\n4 1 1 1\n5";
     nul += '\0';
     add(files, "nuls", nul);
-    add(files, "quotes", "points\n1 \"0\" 0 0\n2 \"1 1\" 1\n3 1 \"\" 1 1\n\"4\" 1 1 1\n5 1 1 1\"\n");
+    add(files, "quotes",
+        "points\n1 \"0\" 0 0\n2 \"1 1\" 1\n3 1 \"\" 1 1\n\"4\" 1 1 1\n5 1 1 1\"\n");
     add(files, "short_data",
-        kPoints + std::string(kLayer) + kImage +
-            "normals\n1 0\n" + "uvees\n1 0\n" + "colors\n1 1 1 1\n" + "points\n6 1 1\n");
+        kPoints + std::string(kLayer) + kImage + "normals\n1 0\n" + "uvees\n1 0\n" +
+            "colors\n1 1 1 1\n" + "points\n6 1 1\n");
     add(files, "long_data",
         kPoints + std::string(kLayer) + kImage +
             "points\n6 1 1 1 1 1 1\nnormals\n1 0 0 1 0\nuvees\n1 0 0 0\ncolors\n1 1 1 1 1 1\n");
-    add(files, "points_again", kPoints + std::string("points\n3 5 5 5\n1 -1 -1 -1\n") + kLayer +
-                                   "triangles\n2 1 2 3\npoints\n2 9 9 9\n");
-    add(files, "points_out_of_order",
-        "points\n5 1 1 1\n4 2 2 2\n100 3 3 3\n1 0 0 0\n-3 1 1 1\n");
+    add(files, "points_again",
+        kPoints + std::string("points\n3 5 5 5\n1 -1 -1 -1\n") + kLayer +
+            "triangles\n2 1 2 3\npoints\n2 9 9 9\n");
+    add(files, "points_out_of_order", "points\n5 1 1 1\n4 2 2 2\n100 3 3 3\n1 0 0 0\n-3 1 1 1\n");
     add(files, "points_gap", "points\n1 0 0 0\n2 1 1 1\n4 2 2 2\n3 3 3 3\n1000000 4 4 4\n");
     add(files, "points_zero", "points\n1 0 0 0\n0 1 1 1\n");
     add(files, "data_after_statement",
@@ -228,8 +232,10 @@ void seamFiles(std::vector<MdlEdgeFile> &files) {
             std::string filler;
             while ((int)filler.size() + 1001 < pad) filler += "#" + std::string(999, 'c') + "\n";
             int rest = pad - (int)filler.size();
-            if (rest >= 2) filler += "#" + std::string((size_t)(rest - 2), 'c') + "\n";
-            else filler += std::string((size_t)rest, '\n');
+            if (rest >= 2)
+                filler += "#" + std::string((size_t)(rest - 2), 'c') + "\n";
+            else
+                filler += std::string((size_t)rest, '\n');
             std::string bytes = head + filler + line + line;
             if (kind == 0) bytes += "10 1 2 3";
             add(files, "seam_" + std::string(kind ? "strip_" : "point_") + std::to_string(before),

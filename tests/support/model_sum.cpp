@@ -69,9 +69,8 @@ void normals(Hasher &h, const Table *t) {
 }
 
 void colors(Hasher &h, const Table *t) {
-    intTable<PointColor>(h, t, [&](PointColor *c) {
-        h.f32(c->r), h.f32(c->g), h.f32(c->b), h.f32(c->a);
-    });
+    intTable<PointColor>(
+        h, t, [&](PointColor *c) { h.f32(c->r), h.f32(c->g), h.f32(c->b), h.f32(c->a); });
 }
 
 void uvees(Hasher &h, const Table *t) {
@@ -91,13 +90,16 @@ void picture(Hasher &h, const ImageData *d) {
 
 template <typename S> void strips(Summer &s, const Table *t) {
     Hasher &h = s.part[MDL_SUM_STRIPS];
-    intTable<S>(h, t, [&](S *strip) {
-        h.i32(strip->id - s.start.strip);
-        h.i32(strip->highlighted);
-        h.i32(strip->count), h.i32(strip->code);
-        h.bytes(strip->points, sizeof(int) * (size_t)(strip->count > 0 ? strip->count : 0));
-        h.i32(strip->cacheIndex);
-    }, s.start.strip);
+    intTable<S>(
+        h, t,
+        [&](S *strip) {
+            h.i32(strip->id - s.start.strip);
+            h.i32(strip->highlighted);
+            h.i32(strip->count), h.i32(strip->code);
+            h.bytes(strip->points, sizeof(int) * (size_t)(strip->count > 0 ? strip->count : 0));
+            h.i32(strip->cacheIndex);
+        },
+        s.start.strip);
 }
 
 void layer(Summer &s, Layer *l) {
@@ -165,13 +167,16 @@ void model(Summer &s, Model *m) {
         });
     }
     Hasher &k = s.part[MDL_SUM_LINKS];
-    intTable<CollideObject>(k, &m->collides, [&](CollideObject *o) {
-        k.text(o->name);
-        k.i32(o->id - s.start.collide), k.i32(o->shape);
-        k.floats(o->position, 3), k.floats(o->size, 3), k.floats(o->rotation, 9);
-        k.f32(o->param1), k.f32(o->param2), k.f32(o->param3);
-        k.i32(o->param4);
-    }, s.start.collide);
+    intTable<CollideObject>(
+        k, &m->collides,
+        [&](CollideObject *o) {
+            k.text(o->name);
+            k.i32(o->id - s.start.collide), k.i32(o->shape);
+            k.floats(o->position, 3), k.floats(o->size, 3), k.floats(o->rotation, 9);
+            k.f32(o->param1), k.f32(o->param2), k.f32(o->param3);
+            k.i32(o->param4);
+        },
+        s.start.collide);
     tableShape(k, &m->children);
     MDL_FOR_EACH(ChildLink, link, &m->children) {
         k.text(link->name);
