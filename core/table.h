@@ -49,6 +49,9 @@ typedef struct Table {
     int elementSize; // bytes per element
     int capacity;    // slots and elements; 0 before the first add
     unsigned char *elements;
+    // Elements the block has room for: capacity, or more once reserved
+    // (nivoTableReserve). The room past the used slots is zero bytes.
+    int room;
     // Lookup index: open addressing over slot numbers. Derived from the
     // slots; never observable.
     struct TableIndexEntry *index;
@@ -57,7 +60,8 @@ typedef struct Table {
     int freeHint;  // every slot below it is used
     // An integer table is dense from its first add until a key breaks the
     // run or a key is removed: slots 0..count-1 hold the keys firstKey,
-    // firstKey + 1, ... and there is no index. Then, while the keys span at
+    // firstKey + 1, ... and there is no index and no slot array (slots is
+    // null; the slots are made when the run ends). Then, while the keys span at
     // most a few times their number, a map of the span finds them; past
     // that, the hash index is built.
     int dense;
@@ -102,6 +106,18 @@ void *nivoTableFirst(Table *table, TableKey *keyOut);
 void *nivoTableNext(Table *table, TableKey *keyOut);
 int nivoTableCount(const Table *table);
 void *nivoTableGetAt(const Table *table, int n, int ordinal);
+
+// Room for at least n elements in all (as many as the capacity that n
+// elements reach), taken at once, for a holder that knows roughly how many
+// will come: the adds up to it need no new block,
+// and the room past the elements used is never written, so it costs no
+// memory until it is used. The slots, the capacity and every rule of the
+// adds stay as they are; the elements move, as in a growing add. 0 (the
+// table as it was) when the room cannot be had or the table is unusable.
+int nivoTableReserve(Table *table, int n);
+// Gives back the room past the capacity that a reserve took; the elements
+// may move. 1, or 0 for an unusable table.
+int nivoTableTrim(Table *table);
 
 // The seeded hash the index gives a name (at most its first 255 characters
 // count), for a holder that keeps an index of its own: keys from a file then

@@ -236,10 +236,12 @@ static void tokRefill(TokenReader *r) {
     r->blockPos = 0;
     r->blockUsed = kept;
     int got = fileReadBlock(r->fileHandle, r->block + kept, (int)sizeof r->block - kept);
-    if (got <= 0)
+    if (got <= 0) {
         r->atEnd = 1;
-    else
+    } else {
         r->blockUsed += got;
+        r->bytesRead += got;
+    }
     tokFindNul(r);
 }
 
@@ -250,6 +252,7 @@ static void tokRefill(TokenReader *r) {
 static char *tokTakePiece(TokenReader *r, char *text, int n) {
     int length = r->blockNul < r->blockPos + n ? r->blockNul - r->blockPos : n;
     r->blockPos += n;
+    r->lineBytes = n;
     if (r->blockNul < r->blockPos) tokFindNul(r);
     fileTrimLineEnd(text, length);
     return text;
@@ -327,6 +330,9 @@ int tokParseFileWithValues(const char *path, const char *commentChars, int comme
     r->commentChars = commentChars;
     r->commentCount = commentCount < 0 ? 0 : commentCount;
     r->blockUsed = r->blockPos = r->blockNul = r->atEnd = 0;
+    r->fileBytes = fileHandleSize(h);
+    r->bytesRead = 0;
+    r->lineBytes = 0;
     tokCurrent = r;
     while (!r->aborted && tokNextLine(r, values, user)) {
         handler(user);
@@ -379,6 +385,15 @@ int tokLineValues(TokenValues *out) {
     *out = TokenValues{tokCurrent->count, tokCurrent->kind, tokCurrent->intValue,
                        tokCurrent->floatValue};
     return 1;
+}
+int tokLineBytes(void) {
+    return tokCurrent ? tokCurrent->lineBytes : 0;
+}
+long long tokBytesLeft(void) {
+    const TokenReader *r = tokCurrent;
+    if (!r || r->fileBytes < 0) return 0;
+    long long left = r->fileBytes - (r->bytesRead - (r->blockUsed - r->blockPos));
+    return left > 0 ? left : 0;
 }
 int tokLineNumber(void) {
     return tokCurrent ? tokCurrent->lineNumber : 0;

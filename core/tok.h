@@ -35,8 +35,11 @@ typedef struct TokenReader {
     // end without a line feed).
     char block[TOK_BLOCK_SIZE];
     int blockUsed, blockPos;
-    int blockNul; // the first NUL from blockPos on; blockUsed when none
-    int atEnd;    // the file has given its last byte
+    int blockNul;        // the first NUL from blockPos on; blockUsed when none
+    int atEnd;           // the file has given its last byte
+    long long fileBytes; // the file's size when it was opened; -1 unknown
+    long long bytesRead; // bytes the blocks have taken from the file
+    int lineBytes;       // bytes of the current physical line, its feed included
     // The values of a line of plain numbers, read without splitting it.
     int plainKind[TOK_MAX_TOKENS];
     int plainInt[TOK_MAX_TOKENS];
@@ -82,6 +85,12 @@ int tokInt(int i);
 float tokFloat(int i);
 const char *tokString(int i);
 int tokLineNumber(void);
+// Bytes of the current physical line as it stood in the file (its feed
+// included), and bytes of the file after it, judged from the file's size
+// when it was opened; 0 when no parse runs. For a reader of the file's lines
+// that sizes its tables ahead.
+int tokLineBytes(void);
+long long tokBytesLeft(void);
 const char *tokFileName(void);
 void tokAbort(void);
 

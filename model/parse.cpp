@@ -7,6 +7,7 @@
 #include "model/build.h"
 #include "model/image.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -33,11 +34,20 @@ typedef struct ParseState {
     // has found it; 0 until then. Layers are never removed while a file is
     // read, so the slot holds until the next layer line.
     int layerSlot;
+    // The table that the section's data lines fill, sized at its first data
+    // line from the bytes left in the file and trimmed at the section's end
+    // (the next keyword that opens or closes a section, or the file's end):
+    // no data line adds a layer or an image, so the table stays where it is
+    // until then. sectionSized: the section's first data line has been read.
+    Table *reserved;
+    int sectionSized;
+    long long reserveBudget; // bytes that reserves may still take; -1 before the first
 } ParseState;
 
 // The TokenLineHandler and TokenValuesHandler; user is the ParseState.
 static void mdlParseLine(void *state);
 static int mdlParseValues(void *user, const TokenValues *line);
+static Layer *mdlCurrentLayer(ParseState *state);
 
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
 
@@ -79,12 +89,66 @@ static void mdlInitParseState(Model *model, ParseState *state) {
     if (model) model->version = 1.0f;
 }
 
+// The table that the current section's data lines add to, or null.
+static Table *mdlSectionTable(ParseState *state) {
+    Model *model = state->model;
+    Layer *layer = state->layerName[0] ? mdlCurrentLayer(state) : nullptr;
+    switch (state->mode) {
+        case PARSE_POINTS:
+            return &model->points;
+        case PARSE_NORMALS:
+            if (layer) return state->surface ? &layer->surfaceNormals : &layer->normals;
+            if (state->layerName[0]) return nullptr;
+            return state->surface ? &model->surfaceNormals : &model->normals;
+        case PARSE_UVEES: {
+            if (!layer) return nullptr;
+            Image *image = (Image *)nivoTableFind(&layer->images, state->uveeSlot);
+            if (image) return &image->uvees;
+            return mdlPendingUvees.elementSize ? &mdlPendingUvees : nullptr;
+        }
+        case PARSE_TRIANGLES:
+            return layer ? &layer->strips : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+// At a section's first data line, room for as many entries as lines of this
+// length would fill the rest of the file, in the table the section fills
+// while it is empty: a large section then takes its table's room once
+// instead of doubling into it. The room past the entries used is never
+// touched, and the section's end gives it back. All the reserves of a file
+// together take at most a few times its size, however many sections it has.
+static void mdlSizeSection(ParseState *state) {
+    if (state->sectionSized) return;
+    state->sectionSized = 1;
+    Table *table = mdlSectionTable(state);
+    int lineBytes = tokLineBytes();
+    if (!table || table->elementSize < 1 || nivoTableCount(table) > 0 || lineBytes < 1) return;
+    long long left = tokBytesLeft();
+    if (state->reserveBudget < 0) state->reserveBudget = 4 * (left + lineBytes);
+    long long n = left / lineBytes + 1, most = state->reserveBudget / table->elementSize;
+    if (n > most) n = most;
+    if (n > INT_MAX / 2) n = INT_MAX / 2;
+    if (n <= 16 || !nivoTableReserve(table, (int)n)) return; // the first add takes 16
+    state->reserveBudget -= (long long)table->room * table->elementSize;
+    state->reserved = table;
+}
+
+static void mdlEndSection(ParseState *state) {
+    if (state->reserved) nivoTableTrim(state->reserved);
+    state->reserved = nullptr;
+    state->sectionSized = 0;
+}
+
 int mdlParseFile(Model *model, const char *path) {
     if (!model || !path) return 0;
     ParseState state;
     mdlInitParseState(model, &state);
+    state.reserveBudget = -1;
     int ok = tokParseFileWithValues(path, "#", 1, mdlParseLine,
                                     mdlFastLinesWanted ? mdlParseValues : nullptr, &state) != 0;
+    mdlEndSection(&state);
     if (ok) mdlRefreshLayerBounds(model);
     return ok;
 }
@@ -510,6 +574,7 @@ static void mdlParseWeight(ParseState *state, const TokenValues *line, int n) {
 }
 
 static void mdlParseDataLine(ParseState *state, const TokenValues *line) {
+    mdlSizeSection(state);
     int n = lineInt(line, 0);
     switch (state->mode) {
         case PARSE_POINTS:
@@ -603,7 +668,10 @@ static void mdlParseLine(void *user) {
     }
     for (const MdlKeyword &k : mdlKeywords) {
         if (!tokIs(k.word, 0)) continue;
-        if (k.mode >= 0) state->mode = k.mode;
+        if (k.mode >= 0) {
+            mdlEndSection(state);
+            state->mode = k.mode;
+        }
         if (k.run) k.run(state);
         return;
     }

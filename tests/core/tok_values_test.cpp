@@ -81,22 +81,22 @@ int parse(const std::string &content, LineRun *run, int withValues) {
 
 // Lines that every kind of reading must see alike; the comment says which
 // of them are lines of plain numbers.
-const char kLines[] = "1 2 3\n"                    // 1 plain
-                      "# 4 5\n"                    // 2 comment
-                      " -7 0.5 .25 5. -0.0\t9\n"   // 3 plain
-                      "1 2 x\n"                    // 4 a word
-                      "1 \"2\" 3\n"                // 5 a quote
-                      "- . 1-2\n"                  // 6 no digits, a sign inside
-                      "12345678901234567890 1\n"   // 7 20 digits
-                      "9007199254740993.0 1\n"     // 8 past 2^53
-                      "123456789012345678 1.5\n"   // 9 plain, 18 digits
+const char kLines[] = "1 2 3\n"                     // 1 plain
+                      "# 4 5\n"                     // 2 comment
+                      " -7 0.5 .25 5. -0.0\t9\n"    // 3 plain
+                      "1 2 x\n"                     // 4 a word
+                      "1 \"2\" 3\n"                 // 5 a quote
+                      "- . 1-2\n"                   // 6 no digits, a sign inside
+                      "12345678901234567890 1\n"    // 7 20 digits
+                      "9007199254740993.0 1\n"      // 8 past 2^53
+                      "123456789012345678 1.5\n"    // 9 plain, 18 digits
                       "0.00000000000000000000001\n" // 10 23 decimals
-                      "\n"                         // 11 blank
-                      "1.5 2\r\n"                  // 12 plain, a float first
-                      "3 4 # 5\n"                  // 13 a remark
-                      "2147483648 -2147483649\n"   // 14 plain, past the int range
-                      "4 2-3 5\n"                  // 15 a sign inside a number
-                      "7 1.5.5 8\n";               // 16 two points
+                      "\n"                          // 11 blank
+                      "1.5 2\r\n"                   // 12 plain, a float first
+                      "3 4 # 5\n"                   // 13 a remark
+                      "2147483648 -2147483649\n"    // 14 plain, past the int range
+                      "4 2-3 5\n"                   // 15 a sign inside a number
+                      "7 1.5.5 8\n";                // 16 two points
 
 TEST(TokValues, PlainLinesGoToValuesAndAllLinesReadAlike) {
     LineRun byTokens, byValues;

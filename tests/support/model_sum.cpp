@@ -33,10 +33,10 @@ struct Summer {
     MdlSumStart start;
 };
 
-// The table's shape: what the keyed table's rules make observable.
+// The table's shape: what the keyed table's rules make observable (not the
+// element size, which follows the records' layout).
 void tableShape(Hasher &h, const Table *t) {
     h.i32(t->kind);
-    h.i32(t->elementSize);
     h.i32(nivoTableCount(t));
     h.i32(t->capacity);
 }
