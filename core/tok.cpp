@@ -90,16 +90,15 @@ static inline float plainFloat(uint64_t mantissa, int decimals, int negative) {
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    // Below 2^24 the mantissa is an exact float, and so are the powers up to
-    // 10^10. Rounding the quotient to a double and then to a float gives the
-    // float nearest the quotient unless the double lands on the midpoint of
-    // two floats while the quotient does not; with a mantissa of 24 bits and
-    // at most 8 decimals the quotient is never that close to a midpoint
-    // (the distance is at least 1 / (10^8 2^e), more than the double's half
-    // step), so one division in single precision gives the very same float.
-    static const float floatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
+    // Below 2^24 with at most 8 decimals, the quotient q is never a midpoint
+    // of two floats (it would need 25 significant bits) and lies at least
+    // q / (10^8 x 2^25), about q x 2^-51.6, from the nearest one. The product
+    // by the double nearest 10^-decimals is within q x 2^-52 of q (two
+    // roundings of half a step each), so it rounds to the same float as q,
+    // and as the double division does; a multiplication is much cheaper.
+    static const double inverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
     if (mantissa < (1u << 24) && decimals <= 8) {
-        float v = (float)(uint32_t)mantissa / floatPowers[decimals];
+        float v = (float)((double)(uint32_t)mantissa * inverses[decimals]);
         return negative ? -v : v;
     }
     double v = (double)mantissa / powers[decimals];

@@ -281,14 +281,6 @@ int mdlRemoveLayer(Model *model, const char *layerName) {
 
 // ---- vector helpers ----------------------------------------------------------
 
-void mdlNormalize(float *v) {
-    if (!v) return;
-    float s = 1.0f / sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    v[0] *= s;
-    v[1] *= s;
-    v[2] *= s;
-}
-
 MdlVec3 mdlPlaneNormal(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
                        float y2, float z2) {
     float a[3] = {x1 - x0, y1 - y0, z1 - z0};

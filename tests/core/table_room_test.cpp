@@ -26,8 +26,7 @@ struct TableRoom : ::testing::Test {
         if (!it) return nullptr;
         // A slot used for the first time hands out zero bytes.
         static const Item zero{};
-        if (nivoTableFind(&t, key) == it && memcmp(it, &zero, sizeof zero) != 0 &&
-            it->value != key)
+        if (nivoTableFind(&t, key) == it && memcmp(it, &zero, sizeof zero) != 0 && it->value != key)
             ADD_FAILURE() << "key " << key << " got bytes it never had";
         it->value = key;
         return it;
