@@ -522,7 +522,7 @@ static void *addKey(Table *t, int key, const char *name) {
     return element(t, i);
 }
 
-void *nivoTableAdd(Table *table, int key) {
+void *nivoTableAddInt(Table *table, int key) {
     if (table && table->kind == TABLE_NAME_KEY) return nullptr;
     return addKey(table, key, nullptr);
 }
@@ -575,7 +575,7 @@ int nivoTableRemove(Table *table, const char *name) {
     return removeKey(table, 0, name);
 }
 
-void *nivoTableFind(const Table *table, int key) {
+void *nivoTableFindInt(const Table *table, int key) {
     int s = findSlot(table, key, nullptr);
     return s < 0 ? nullptr : element(table, s);
 }
@@ -631,10 +631,6 @@ void *nivoTableNext(Table *table, TableKey *keyOut) {
     if (!hasStorage(table)) return nullptr;
     if (table->cursor >= table->capacity) return nullptr;
     return walkFrom(table, table->cursor + 1, keyOut);
-}
-
-int nivoTableCount(const Table *table) {
-    return hasStorage(table) ? table->count : 0;
 }
 
 void *nivoTableGetAt(const Table *table, int n, int ordinal) {

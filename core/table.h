@@ -93,18 +93,23 @@ int nivoTableCopy(const Table *src, Table *dst);
 
 // Integer keys for kinds 0 and 1, names for kind 2. A key of the other form
 // than the table's kind finds nothing and adds nothing.
-void *nivoTableAdd(Table *table, int key);
+static inline void *nivoTableAdd(Table *table, int key);
 void *nivoTableAdd(Table *table, const char *name);
 int nivoTableRemove(Table *table, int key);
 int nivoTableRemove(Table *table, const char *name);
-void *nivoTableFind(const Table *table, int key);
+static inline void *nivoTableFind(const Table *table, int key);
 void *nivoTableFind(const Table *table, const char *name);
+// The integer-key add and find in full. nivoTableAdd and nivoTableFind
+// answer a dense run's keys inline, without a call (a load adds and finds
+// millions of them), and hand every other key to these.
+void *nivoTableAddInt(Table *table, int key);
+void *nivoTableFindInt(const Table *table, int key);
 int nivoTableIndexOf(const Table *table, int key, int ordinal);
 int nivoTableIndexOf(const Table *table, const char *name, int ordinal);
 
 void *nivoTableFirst(Table *table, TableKey *keyOut);
 void *nivoTableNext(Table *table, TableKey *keyOut);
-int nivoTableCount(const Table *table);
+static inline int nivoTableCount(const Table *table);
 void *nivoTableGetAt(const Table *table, int n, int ordinal);
 
 // Room for at least n elements in all (as many as the capacity that n
@@ -131,3 +136,36 @@ unsigned int nivoTableHashName(const char *name);
 // table's size.
 int nivoTableLongestProbe(const Table *table);
 double nivoTableMeanProbe(const Table *table);
+
+// ---- the inline part of the operations ----
+
+// The slot of a key of a dense table's run, its count for the next key of
+// the run, -1 for any other key.
+static inline long long nivoTableRunSlot(const Table *table, int key) {
+    long long s = (long long)key - table->firstKey;
+    return s >= 0 && s <= table->count ? s : -1;
+}
+
+static inline void *nivoTableAdd(Table *table, int key) {
+    if (table && table->dense) {
+        long long s = nivoTableRunSlot(table, key);
+        if (s >= 0 && (s < table->count || table->count < table->capacity)) {
+            if (s == table->count) table->freeHint = ++table->count;
+            return table->elements + s * table->elementSize;
+        }
+    }
+    return nivoTableAddInt(table, key);
+}
+
+static inline void *nivoTableFind(const Table *table, int key) {
+    if (table && table->dense) {
+        long long s = nivoTableRunSlot(table, key);
+        return s >= 0 && s < table->count ? table->elements + s * table->elementSize : nullptr;
+    }
+    return nivoTableFindInt(table, key);
+}
+
+// Only a table with storage counts its slots.
+static inline int nivoTableCount(const Table *table) {
+    return table && table->elementSize >= 1 && table->capacity > 0 ? table->count : 0;
+}

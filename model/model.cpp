@@ -51,11 +51,6 @@ Joint *mdlFindJoint(Model *model, const char *jointName) {
     return (Joint *)nivoTableFind(&model->joints, mdlFieldName(jointName, cut));
 }
 
-Point *mdlFindPoint(Model *model, int number) {
-    if (!model) return nullptr;
-    return (Point *)nivoTableFind(&model->points, number);
-}
-
 Point *mdlFindPointInTree(Model *model, int number) {
     if (!model) return nullptr;
     Point *p = mdlFindPoint(model, number);

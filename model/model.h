@@ -249,7 +249,10 @@ extern const PointColor mdlDefaultColor; // (0.5, 0.5, 0.5, 1.0)
 Layer *mdlFindLayer(Model *model, const char *layerName);
 // "world" never matches.
 Joint *mdlFindJoint(Model *model, const char *jointName);
-Point *mdlFindPoint(Model *model, int number);
+// Inline: a load looks up every point of every strip.
+static inline Point *mdlFindPoint(Model *model, int number) {
+    return model ? (Point *)nivoTableFind(&model->points, number) : nullptr;
+}
 // The model's own points, then each loaded child's whole tree in link order.
 Point *mdlFindPointInTree(Model *model, int number);
 // The layer's normal, else the model's, else null.
