@@ -26,7 +26,7 @@
 
 // Every line through each accessor, twice ("#" comments, then none), checked
 // token by token against the bytes' own lines; then a parse that aborts
-// half-way.
+// half-way; then the same with lines of plain numbers taken by their values.
 int fuzzTokens(const uint8_t *data, size_t size);
 // The bytes as a ".mod" file beside small and large TGA files and cube-map
 // face sets, loaded with data lines of plain numbers read in one pass and

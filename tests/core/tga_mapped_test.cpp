@@ -20,8 +20,7 @@ namespace {
 // The file of a width x height picture of the depth with an identification
 // field of idLength bytes and a colour map of mapEntries 24-bit entries
 // before its pixels, whose bytes vary so that any misplaced byte shows.
-std::vector<unsigned char> bigTga(int width, int height, int depth, int idLength,
-                                  int mapEntries) {
+std::vector<unsigned char> bigTga(int width, int height, int depth, int idLength, int mapEntries) {
     std::vector<unsigned char> b(18);
     b[0] = (unsigned char)idLength;
     b[1] = mapEntries ? 1 : 0;
@@ -100,8 +99,8 @@ class TgaMappedLayouts : public TgaMapped, public ::testing::WithParamInterface<
 TEST_P(TgaMappedLayouts, PixelsAreTheFormatsOwn) {
     const Layout &l = GetParam();
     for (int shuffles : {1, 0}) {
-        std::vector<unsigned char> file = bigTga(l.width, l.height, l.depth, l.idLength,
-                                                 l.mapEntries);
+        std::vector<unsigned char> file =
+            bigTga(l.width, l.height, l.depth, l.idLength, l.mapEntries);
         int before = nivoTgaUseShuffles(shuffles);
         TgaImage *image = read(file);
         nivoTgaUseShuffles(before);
@@ -118,13 +117,14 @@ TEST_P(TgaMappedLayouts, PixelsAreTheFormatsOwn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Big, TgaMappedLayouts,
-    ::testing::Values(Layout{"Square24", 1200, 1200, 24, 0, 0},
-                      Layout{"OddWidth24WithIdAndMap", 1201, 1171, 24, 5, 256},
-                      Layout{"Square32", 1200, 1200, 32, 0, 0},
-                      Layout{"OddWidth32WithId", 1281, 1153, 32, 255, 0}),
-    [](const ::testing::TestParamInfo<Layout> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Big, TgaMappedLayouts,
+                         ::testing::Values(Layout{"Square24", 1200, 1200, 24, 0, 0},
+                                           Layout{"OddWidth24WithIdAndMap", 1201, 1171, 24, 5, 256},
+                                           Layout{"Square32", 1200, 1200, 32, 0, 0},
+                                           Layout{"OddWidth32WithId", 1281, 1153, 32, 255, 0}),
+                         [](const ::testing::TestParamInfo<Layout> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TgaMapped, SmallPicturesAreNotMapped) {
     TgaImage *image = read(bigTga(1000, 1000, 32, 0, 0)); // 3 MB of picture
