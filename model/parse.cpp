@@ -34,6 +34,9 @@ typedef struct ParseState {
     // has found it; 0 until then. Layers are never removed while a file is
     // read, so the slot holds until the next layer line.
     int layerSlot;
+    // The current layer's record while no keyword line has come since it was
+    // found: only keyword lines add layers (and so move them).
+    Layer *layer;
     // The table that the section's data lines fill, sized at its first data
     // line from the bytes left in the file and trimmed at the section's end
     // (the next keyword that opens or closes a section, or the file's end):
@@ -156,6 +159,7 @@ int mdlParseFile(Model *model, const char *path) {
 // The current layer, or null while the model has no layer of that name: the
 // line then goes to the named operation, which reports as it always does.
 static Layer *mdlCurrentLayer(ParseState *state) {
+    if (state->layer) return state->layer;
     Table *layers = &state->model->layers;
     if (!state->layerSlot) {
         char cut[MDL_NAME_SIZE];
@@ -163,7 +167,8 @@ static Layer *mdlCurrentLayer(ParseState *state) {
         if (slot < 0) return nullptr;
         state->layerSlot = slot + 1;
     }
-    return (Layer *)nivoTableGetAt(layers, state->layerSlot - 1, 0);
+    state->layer = (Layer *)nivoTableGetAt(layers, state->layerSlot - 1, 0);
+    return state->layer;
 }
 
 // ---- statements --------------------------------------------------------------
@@ -666,6 +671,8 @@ static void mdlParseLine(void *user) {
         mdlParseDataLine(state, &line);
         return;
     }
+    // A keyword line may add a layer, which moves the layers.
+    state->layer = nullptr;
     for (const MdlKeyword &k : mdlKeywords) {
         if (!tokIs(k.word, 0)) continue;
         if (k.mode >= 0) {
