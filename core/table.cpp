@@ -346,8 +346,9 @@ int nivoTableReserve(Table *table, int n) {
     n = (int)want;
     if (n <= table->room) return 1;
     size_t es = (size_t)table->elementSize;
-    // A fresh zeroed block: large ones come untouched from the system, so
-    // only the pages that adds write to are ever taken.
+    // A zeroed block: the capacity grows into it without clearing, and a
+    // large one comes untouched from the system, so only the pages that
+    // adds write to are ever taken.
     unsigned char *block = (unsigned char *)calloc((size_t)n, es);
     if (!block) return 0;
     if (table->elements) memcpy(block, table->elements, (size_t)table->capacity * es);
@@ -357,15 +358,26 @@ int nivoTableReserve(Table *table, int n) {
     return 1;
 }
 
+// Below this a trimmed block is copied into a block of its own size: a large
+// block given back in place keeps whole pages, too many for a few elements
+// (many small sections would each keep one); a larger table is trimmed in
+// place, where what its last page wastes is small beside it.
+#define TABLE_TRIM_COPY_BYTES (16 * 1024)
+
 int nivoTableTrim(Table *table) {
     if (!usable(table)) return 0;
     if (table->room <= table->capacity) return 1;
-    if (table->capacity == 0) {
+    size_t bytes = (size_t)table->capacity * (size_t)table->elementSize;
+    if (bytes == 0) {
         free(table->elements);
         table->elements = nullptr;
+    } else if (bytes < TABLE_TRIM_COPY_BYTES) {
+        unsigned char *block = (unsigned char *)nivoMalloc(bytes);
+        memcpy(block, table->elements, bytes);
+        free(table->elements);
+        table->elements = block;
     } else {
-        table->elements = (unsigned char *)nivoRealloc(
-            table->elements, (size_t)table->capacity * (size_t)table->elementSize);
+        table->elements = (unsigned char *)nivoRealloc(table->elements, bytes);
     }
     table->room = table->capacity;
     return 1;

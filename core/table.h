@@ -50,7 +50,7 @@ typedef struct Table {
     int capacity;    // slots and elements; 0 before the first add
     unsigned char *elements;
     // Elements the block has room for: capacity, or more once reserved
-    // (nivoTableReserve). The room past the used slots is zero bytes.
+    // (nivoTableReserve). The room past the capacity is zero bytes.
     int room;
     // Lookup index: open addressing over slot numbers. Derived from the
     // slots; never observable.
@@ -114,14 +114,15 @@ void *nivoTableGetAt(const Table *table, int n, int ordinal);
 
 // Room for at least n elements in all (as many as the capacity that n
 // elements reach), taken at once, for a holder that knows roughly how many
-// will come: the adds up to it need no new block,
-// and the room past the elements used is never written, so it costs no
-// memory until it is used. The slots, the capacity and every rule of the
+// will come: the adds up to it need no new block, and the room past the
+// elements used is never written, so a large reserve costs no memory until
+// it is used. The slots, the capacity and every rule of the
 // adds stay as they are; the elements move, as in a growing add. 0 (the
 // table as it was) when the room cannot be had or the table is unusable.
 int nivoTableReserve(Table *table, int n);
 // Gives back the room past the capacity that a reserve took; the elements
-// may move. 1, or 0 for an unusable table.
+// may move (a small table to a block of its own size). 1, or 0 for an
+// unusable table.
 int nivoTableTrim(Table *table);
 
 // The seeded hash the index gives a name (at most its first 255 characters

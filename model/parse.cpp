@@ -119,7 +119,7 @@ static Table *mdlSectionTable(ParseState *state) {
 // At a section's first data line, room for as many entries as lines of this
 // length would fill the rest of the file, in the table the section fills
 // while it is empty: a large section then takes its table's room once
-// instead of doubling into it. The room past the entries used is never
+// instead of doubling into it. The room past the table's capacity is not
 // touched, and the section's end gives it back. All the reserves of a file
 // together take at most a few times its size, however many sections it has.
 static void mdlSizeSection(ParseState *state) {
