@@ -6,7 +6,8 @@
 // Holders keep slot indices or keys across adds, never element pointers: a
 // growing add moves the elements.
 // An integer table whose keys run k, k + 1, k + 2... in slot order, with no
-// slot freed, needs no index: a key's slot is its distance from the first key.
+// slot freed, needs no index and no slot array: a key's slot is its distance
+// from the first key, and such keys are added and found inline.
 // Points, normals and texture coordinates are numbered so in model files, and
 // strips by a serial number. An integer table whose keys lie close together
 // otherwise (a gap in the numbering, keys in another order, removes) keeps a
@@ -14,7 +15,8 @@
 // through a hash index kept beside the slots, so finding or adding a key
 // costs the same in a table of ten or of a million elements. The index hashes
 // with a per-process random seed, so no choice of keys in a file can make
-// them all collide.
+// them all collide. A holder that knows how many elements will come can
+// reserve their room at once and trim it afterwards (nivoTableReserve).
 // Needs: core/alloc, platform/plat_seed.
 #pragma once
 

@@ -5,7 +5,10 @@
 // tabs, a double-quoted token may hold blanks, and every token is an
 // integer, a float or a string. Lines hold at most 1,023 characters, 256
 // tokens of at most 255 characters each.
-// Token texts are valid only until the handler returns.
+// Token texts are valid only until the handler returns. A reader of many
+// lines of numbers (the model files' data lines) may take the lines whose
+// every token is a plain number by their values alone, read in one pass
+// without cutting tokens (tokParseFileWithValues).
 // Needs: core/file, core/alloc.
 #pragma once
 
