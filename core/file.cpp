@@ -122,6 +122,13 @@ int fileClose(int handle) {
     return ok ? 1 : 0;
 }
 
+long long fileHandleSize(int handle) {
+    FileSlot *s = fileSlot(handle);
+    PlatFileId id;
+    if (!s || !platStreamIdentity(s->stream, &id)) return -1;
+    return id.size;
+}
+
 long long fileSize(const char *path) {
     char buf[FILE_PATH_SIZE];
     return fixedPath(path, buf) ? platFileSize(buf) : 0;

@@ -32,6 +32,9 @@ char *fileReadLine(char *buffer, int size, int handle);
 // above are text. Returns the new length.
 int fileTrimLineEnd(char *line, int length);
 int fileClose(int handle);
+// The size of the regular file open under the handle, as it is now; -1 for a
+// bad handle or a stream that holds no regular file.
+long long fileHandleSize(int handle);
 // Number of files open through the slots.
 int fileOpenFiles(void);
 

@@ -19,8 +19,9 @@ static size_t slotSize(const Table *t) {
 static int usable(const Table *t) {
     return t && t->elementSize >= 1;
 }
+// A dense integer table has its elements but no slot array.
 static int hasStorage(const Table *t) {
-    return usable(t) && t->elements && t->slots;
+    return usable(t) && t->capacity > 0 && t->elements && (t->slots || t->dense);
 }
 
 static TableSlot *intSlot(const Table *t, int i) {
@@ -30,7 +31,23 @@ static TableNameSlot *nameSlot(const Table *t, int i) {
     return (TableNameSlot *)t->slots + i;
 }
 static int slotUsed(const Table *t, int i) {
+    if (!t->slots) return i < t->count; // dense: the first count slots
     return t->kind == TABLE_NAME_KEY ? nameSlot(t, i)->used : intSlot(t, i)->used;
+}
+
+// The integer key of used slot i.
+static int slotKey(const Table *t, int i) {
+    return t->slots ? intSlot(t, i)->key : t->firstKey + i;
+}
+
+// The end of a dense run: the slots it implied become a slot array.
+static void makeSlots(Table *t) {
+    if (t->slots) return;
+    t->slots = nivoCalloc((size_t)t->capacity, sizeof(TableSlot));
+    for (int i = 0; i < t->count; i++) {
+        intSlot(t, i)->used = 1;
+        intSlot(t, i)->key = t->firstKey + i;
+    }
 }
 static void *element(const Table *t, int i) {
     return t->elements + (size_t)i * (size_t)t->elementSize;
@@ -319,6 +336,53 @@ int nivoTableInit(Table *table, int elementSize, int kind) {
     return 1;
 }
 
+int nivoTableReserve(Table *table, int n) {
+    if (!usable(table)) return 0;
+    // As much as the capacity that n elements make, so that the adds up to
+    // n never find the room short of it.
+    long long want = TABLE_FIRST_CAPACITY;
+    while (want < n) want *= 2;
+    if (want > INT_MAX) want = n;
+    n = (int)want;
+    if (n <= table->room) return 1;
+    size_t es = (size_t)table->elementSize;
+    // A zeroed block: the capacity grows into it without clearing, and a
+    // large one comes untouched from the system, so only the pages that
+    // adds write to are ever taken.
+    unsigned char *block = (unsigned char *)calloc((size_t)n, es);
+    if (!block) return 0;
+    if (table->elements) memcpy(block, table->elements, (size_t)table->capacity * es);
+    free(table->elements);
+    table->elements = block;
+    table->room = n;
+    return 1;
+}
+
+// Below this a trimmed block is copied into a block of its own size: a large
+// block given back in place keeps whole pages, too many for a few elements
+// (many small sections would each keep one); a larger table is trimmed in
+// place, where what its last page wastes is small beside it.
+#define TABLE_TRIM_COPY_BYTES (16 * 1024)
+
+int nivoTableTrim(Table *table) {
+    if (!usable(table)) return 0;
+    if (table->room <= table->capacity) return 1;
+    size_t bytes = (size_t)table->capacity * (size_t)table->elementSize;
+    if (bytes == 0) {
+        free(table->elements);
+        table->elements = nullptr;
+    } else if (bytes < TABLE_TRIM_COPY_BYTES) {
+        unsigned char *block = (unsigned char *)nivoMalloc(bytes);
+        memcpy(block, table->elements, bytes);
+        free(table->elements);
+        table->elements = block;
+    } else {
+        table->elements = (unsigned char *)nivoRealloc(table->elements, bytes);
+    }
+    table->room = table->capacity;
+    return 1;
+}
+
 int nivoTableFree(Table *table) {
     if (!table) return 0;
     free(table->elements);
@@ -350,13 +414,16 @@ int nivoTableCopy(const Table *src, Table *dst) {
     dst->freeHint = src->freeHint;
     dst->dense = src->dense;
     dst->firstKey = src->firstKey;
-    if (src->capacity >= 1 && src->elements && src->slots) {
+    if (hasStorage(src)) {
         size_t bytes = (size_t)src->capacity * (size_t)src->elementSize;
         dst->elements = (unsigned char *)nivoMalloc(bytes);
         memcpy(dst->elements, src->elements, bytes);
-        size_t slotBytes = (size_t)src->capacity * slotSize(src);
-        dst->slots = nivoMalloc(slotBytes);
-        memcpy(dst->slots, src->slots, slotBytes);
+        dst->room = src->capacity;
+        if (src->slots) {
+            size_t slotBytes = (size_t)src->capacity * slotSize(src);
+            dst->slots = nivoMalloc(slotBytes);
+            memcpy(dst->slots, src->slots, slotBytes);
+        }
         if (src->map) {
             size_t mapBytes = sizeof(TableMap) + (size_t)src->map->size * sizeof(int);
             dst->map = (TableMap *)nivoMalloc(mapBytes);
@@ -389,25 +456,39 @@ static int findSlot(const Table *t, int key, const char *name) {
     return p < 0 ? -1 : t->index[p].slot - 1;
 }
 
+// Doubles the capacity (16 at the first add). The elements of the new slots
+// are zero bytes: room that a reserve took already is; new room is cleared.
+// A dense integer table has no slot array to grow.
 static void grow(Table *t) {
-    size_t ss = slotSize(t);
-    if (!t->capacity) {
-        t->capacity = TABLE_FIRST_CAPACITY;
-        t->elements = (unsigned char *)nivoCalloc((size_t)t->capacity, (size_t)t->elementSize);
-        t->slots = nivoCalloc((size_t)t->capacity, ss);
-        return;
-    }
+    size_t ss = slotSize(t), es = (size_t)t->elementSize;
     int old = t->capacity;
-    t->capacity = old * 2;
-    size_t es = (size_t)t->elementSize;
-    t->elements = (unsigned char *)nivoRealloc(t->elements, (size_t)t->capacity * es);
-    memset(t->elements + (size_t)old * es, 0, (size_t)old * es);
-    t->slots = nivoRealloc(t->slots, (size_t)t->capacity * ss);
-    memset((unsigned char *)t->slots + (size_t)old * ss, 0, (size_t)old * ss);
+    t->capacity = old ? old * 2 : TABLE_FIRST_CAPACITY;
+    if (t->capacity > t->room) {
+        t->elements = (unsigned char *)nivoRealloc(t->elements, (size_t)t->capacity * es);
+        memset(t->elements + (size_t)t->room * es, 0, (size_t)(t->capacity - t->room) * es);
+        t->room = t->capacity;
+    }
+    if (!old) {
+        if (t->kind != TABLE_INT_KEY) t->slots = nivoCalloc((size_t)t->capacity, ss);
+    } else if (t->slots) {
+        t->slots = nivoRealloc(t->slots, (size_t)t->capacity * ss);
+        memset((unsigned char *)t->slots + (size_t)old * ss, 0, (size_t)old * ss);
+    }
 }
 
 static void *addKey(Table *t, int key, const char *name) {
     if (!usable(t)) return nullptr;
+    // The next key of a dense run, or one it holds: no search, no slot.
+    if (t->dense && !name) {
+        long long s = (long long)key - t->firstKey;
+        if (s >= 0 && s < t->count) return element(t, (int)s);
+        if (s == t->count) {
+            if (t->count >= t->capacity) grow(t);
+            t->count++;
+            t->freeHint = t->count;
+            return element(t, (int)s);
+        }
+    }
     if (hasStorage(t)) {
         int s = findSlot(t, key, name);
         if (s >= 0) return element(t, s);
@@ -423,6 +504,7 @@ static void *addKey(Table *t, int key, const char *name) {
     // from the others the map: the map, or else the index, is built from the
     // slots as they stand, before the new slot is marked used.
     if (t->dense && (long long)key != (long long)t->firstKey + t->count) {
+        makeSlots(t);
         t->dense = 0;
         mapBuild(t, key);
     } else if (t->map && !mapCover(t, key)) {
@@ -438,7 +520,7 @@ static void *addKey(Table *t, int key, const char *name) {
         if (n > TABLE_NAME_MAX) n = TABLE_NAME_MAX;
         memcpy(s->name, name, n);
         s->name[n] = 0;
-    } else {
+    } else if (t->slots) { // a dense table keeps no slots
         TableSlot *s = intSlot(t, i);
         s->used = 1;
         s->key = key;
@@ -452,7 +534,7 @@ static void *addKey(Table *t, int key, const char *name) {
     return element(t, i);
 }
 
-void *nivoTableAdd(Table *table, int key) {
+void *nivoTableAddInt(Table *table, int key) {
     if (table && table->kind == TABLE_NAME_KEY) return nullptr;
     return addKey(table, key, nullptr);
 }
@@ -469,6 +551,7 @@ static int removeKey(Table *t, int key, const char *name) {
         // A freed slot breaks the run: from now on the map (or, for keys far
         // apart, the index) finds the keys.
         if (denseSlot(t, key) < 0) return 0;
+        makeSlots(t);
         t->dense = 0;
         if (!mapBuild(t, key)) indexReserve(t);
     }
@@ -504,7 +587,7 @@ int nivoTableRemove(Table *table, const char *name) {
     return removeKey(table, 0, name);
 }
 
-void *nivoTableFind(const Table *table, int key) {
+void *nivoTableFindInt(const Table *table, int key) {
     int s = findSlot(table, key, nullptr);
     return s < 0 ? nullptr : element(table, s);
 }
@@ -544,7 +627,7 @@ static void *walkFrom(Table *t, int i, TableKey *keyOut) {
             keyOut->key = 0;
             keyOut->name = nameSlot(t, i)->name;
         } else {
-            keyOut->key = intSlot(t, i)->key;
+            keyOut->key = slotKey(t, i);
             keyOut->name = nullptr;
         }
     }
@@ -560,10 +643,6 @@ void *nivoTableNext(Table *table, TableKey *keyOut) {
     if (!hasStorage(table)) return nullptr;
     if (table->cursor >= table->capacity) return nullptr;
     return walkFrom(table, table->cursor + 1, keyOut);
-}
-
-int nivoTableCount(const Table *table) {
-    return hasStorage(table) ? table->count : 0;
 }
 
 void *nivoTableGetAt(const Table *table, int n, int ordinal) {

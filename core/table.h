@@ -6,7 +6,8 @@
 // Holders keep slot indices or keys across adds, never element pointers: a
 // growing add moves the elements.
 // An integer table whose keys run k, k + 1, k + 2... in slot order, with no
-// slot freed, needs no index: a key's slot is its distance from the first key.
+// slot freed, needs no index and no slot array: a key's slot is its distance
+// from the first key, and such keys are added and found inline.
 // Points, normals and texture coordinates are numbered so in model files, and
 // strips by a serial number. An integer table whose keys lie close together
 // otherwise (a gap in the numbering, keys in another order, removes) keeps a
@@ -14,7 +15,8 @@
 // through a hash index kept beside the slots, so finding or adding a key
 // costs the same in a table of ten or of a million elements. The index hashes
 // with a per-process random seed, so no choice of keys in a file can make
-// them all collide.
+// them all collide. A holder that knows how many elements will come can
+// reserve their room at once and trim it afterwards (nivoTableReserve).
 // Needs: core/alloc, platform/plat_seed.
 #pragma once
 
@@ -49,6 +51,9 @@ typedef struct Table {
     int elementSize; // bytes per element
     int capacity;    // slots and elements; 0 before the first add
     unsigned char *elements;
+    // Elements the block has room for: capacity, or more once reserved
+    // (nivoTableReserve). The room past the capacity is zero bytes.
+    int room;
     // Lookup index: open addressing over slot numbers. Derived from the
     // slots; never observable.
     struct TableIndexEntry *index;
@@ -57,7 +62,8 @@ typedef struct Table {
     int freeHint;  // every slot below it is used
     // An integer table is dense from its first add until a key breaks the
     // run or a key is removed: slots 0..count-1 hold the keys firstKey,
-    // firstKey + 1, ... and there is no index. Then, while the keys span at
+    // firstKey + 1, ... and there is no index and no slot array (slots is
+    // null; the slots are made when the run ends). Then, while the keys span at
     // most a few times their number, a map of the span finds them; past
     // that, the hash index is built.
     int dense;
@@ -89,19 +95,37 @@ int nivoTableCopy(const Table *src, Table *dst);
 
 // Integer keys for kinds 0 and 1, names for kind 2. A key of the other form
 // than the table's kind finds nothing and adds nothing.
-void *nivoTableAdd(Table *table, int key);
+static inline void *nivoTableAdd(Table *table, int key);
 void *nivoTableAdd(Table *table, const char *name);
 int nivoTableRemove(Table *table, int key);
 int nivoTableRemove(Table *table, const char *name);
-void *nivoTableFind(const Table *table, int key);
+static inline void *nivoTableFind(const Table *table, int key);
 void *nivoTableFind(const Table *table, const char *name);
+// The integer-key add and find in full. nivoTableAdd and nivoTableFind
+// answer a dense run's keys inline, without a call (a load adds and finds
+// millions of them), and hand every other key to these.
+void *nivoTableAddInt(Table *table, int key);
+void *nivoTableFindInt(const Table *table, int key);
 int nivoTableIndexOf(const Table *table, int key, int ordinal);
 int nivoTableIndexOf(const Table *table, const char *name, int ordinal);
 
 void *nivoTableFirst(Table *table, TableKey *keyOut);
 void *nivoTableNext(Table *table, TableKey *keyOut);
-int nivoTableCount(const Table *table);
+static inline int nivoTableCount(const Table *table);
 void *nivoTableGetAt(const Table *table, int n, int ordinal);
+
+// Room for at least n elements in all (as many as the capacity that n
+// elements reach), taken at once, for a holder that knows roughly how many
+// will come: the adds up to it need no new block, and the room past the
+// elements used is never written, so a large reserve costs no memory until
+// it is used. The slots, the capacity and every rule of the
+// adds stay as they are; the elements move, as in a growing add. 0 (the
+// table as it was) when the room cannot be had or the table is unusable.
+int nivoTableReserve(Table *table, int n);
+// Gives back the room past the capacity that a reserve took; the elements
+// may move (a small table to a block of its own size). 1, or 0 for an
+// unusable table.
+int nivoTableTrim(Table *table);
 
 // The seeded hash the index gives a name (at most its first 255 characters
 // count), for a holder that keeps an index of its own: keys from a file then
@@ -115,3 +139,36 @@ unsigned int nivoTableHashName(const char *name);
 // table's size.
 int nivoTableLongestProbe(const Table *table);
 double nivoTableMeanProbe(const Table *table);
+
+// ---- the inline part of the operations ----
+
+// The slot of a key of a dense table's run, its count for the next key of
+// the run, -1 for any other key.
+static inline long long nivoTableRunSlot(const Table *table, int key) {
+    long long s = (long long)key - table->firstKey;
+    return s >= 0 && s <= table->count ? s : -1;
+}
+
+static inline void *nivoTableAdd(Table *table, int key) {
+    if (table && table->dense) {
+        long long s = nivoTableRunSlot(table, key);
+        if (s >= 0 && (s < table->count || table->count < table->capacity)) {
+            if (s == table->count) table->freeHint = ++table->count;
+            return table->elements + s * table->elementSize;
+        }
+    }
+    return nivoTableAddInt(table, key);
+}
+
+static inline void *nivoTableFind(const Table *table, int key) {
+    if (table && table->dense) {
+        long long s = nivoTableRunSlot(table, key);
+        return s >= 0 && s < table->count ? table->elements + s * table->elementSize : nullptr;
+    }
+    return nivoTableFindInt(table, key);
+}
+
+// Only a table with storage counts its slots.
+static inline int nivoTableCount(const Table *table) {
+    return table && table->elementSize >= 1 && table->capacity > 0 ? table->count : 0;
+}

@@ -222,6 +222,51 @@ static unsigned char *readPixels(FILE *f, int width, int height, int bytesPerPix
     return pixels;
 }
 
+// A large picture's stored rows are read straight from a mapping of its
+// file, which saves copying them into a block first. A file cut short while
+// it is mapped stops the conversion instead of the program (platReadMapped):
+// the picture is then refused like a file that ends early.
+typedef struct TgaMapped {
+    const unsigned char *stored;
+    unsigned char *pixels;
+    int width, height, bytesPerPixel;
+} TgaMapped;
+
+static void (*tgaMappedHook)(const char *path);
+
+void nivoTgaOnMapped(void (*hook)(const char *path)) {
+    tgaMappedHook = hook;
+}
+
+static void convertMapped(void *context) {
+    const TgaMapped *m = (const TgaMapped *)context;
+    size_t rowBytes = (size_t)m->width * (size_t)m->bytesPerPixel, outRow = (size_t)m->width * 3;
+    int conversion = tgaShufflesWanted ? TGA_CONVERT_STREAM : TGA_CONVERT_BYTES;
+    for (size_t row = 0; row < (size_t)m->height; row++)
+        nivoTgaConvertRow(m->stored + row * rowBytes,
+                          m->pixels + ((size_t)m->height - 1 - row) * outRow, m->width,
+                          m->bytesPerPixel, conversion);
+}
+
+// The picture read through a mapping; null when the file cannot be mapped
+// (*mapped 0: read it as any other) or was cut short while mapped
+// (*mapped 1).
+static unsigned char *readMappedPixels(FILE *f, const char *path, long long start, int width,
+                                       int height, int bytesPerPixel, int *mapped) {
+    size_t end = (size_t)start + (size_t)width * (size_t)height * (size_t)bytesPerPixel;
+    const unsigned char *map = platMapStream(f, end);
+    *mapped = map != nullptr;
+    if (!map) return nullptr;
+    if (tgaMappedHook) tgaMappedHook(path);
+    unsigned char *pixels = (unsigned char *)nivoMalloc((size_t)width * (size_t)height * 3);
+    TgaMapped m = {map + start, pixels, width, height, bytesPerPixel};
+    int whole = platReadMapped(convertMapped, &m);
+    platUnmap(map, end);
+    if (whole) return pixels;
+    free(pixels);
+    return nullptr;
+}
+
 TgaImage *nivoReadTGA(char *path, const char **errorTextOut) {
     if (!path) return fail(nullptr, "cannot open TGA file: %s", "", errorTextOut);
     fileFixSlashes(path);
@@ -259,7 +304,13 @@ TgaImage *nivoReadTGA(char *path, const char **errorTextOut) {
     if (rgbSize > INT_MAX || rawSize > bytesLeft(f))
         return fail(f, "TGA read failed: %s", path, errorTextOut);
 
-    unsigned char *pixels = readPixels(f, (int)width, (int)height, (int)bytesPerPixel);
+    unsigned char *pixels = nullptr;
+    int mapped = 0;
+    long long start = rgbSize >= TGA_STREAM_BYTES ? ftell(f) : -1;
+    if (start >= 0)
+        pixels =
+            readMappedPixels(f, path, start, (int)width, (int)height, (int)bytesPerPixel, &mapped);
+    if (!mapped) pixels = readPixels(f, (int)width, (int)height, (int)bytesPerPixel);
     fclose(f);
     if (!pixels) return fail(nullptr, "TGA read failed: %s", path, errorTextOut);
 

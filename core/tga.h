@@ -3,8 +3,10 @@
 // the stored rows in reverse order (top row first for the usual bottom-left
 // origin); an alpha channel is dropped. On x86 the pixels are converted with
 // SSSE3 byte shuffles when the processor has them, else byte by byte; all
-// give the same bytes.
-// Needs: core/file (slash fix), core/alloc, platform/plat_fs (regular-file open).
+// give the same bytes. Pictures of 4 MB and more are read from a mapping of
+// their file; a file cut short meanwhile is refused as a short one is.
+// Needs: core/file (slash fix), core/alloc, platform/plat_fs (regular-file
+// open, mappings).
 #pragma once
 
 typedef struct TgaImage {
@@ -29,6 +31,9 @@ int nivoTgaShufflesAvailable(void);
 // default; pictures of 4 MB and more with streamed stores) or byte by byte
 // (0), so both can be compared on one machine; returns the choice before.
 int nivoTgaUseShuffles(int on);
+// For tests: called with the path once the file of a picture of 4 MB or
+// more is mapped, before its rows are read from the mapping (null: none).
+void nivoTgaOnMapped(void (*hook)(const char *path));
 // How nivoTgaConvertRow converts: byte by byte; with byte shuffles; with
 // byte shuffles whose stores pass the cache by (for large pictures). The
 // last two fall back on the first where the shuffles are not available.

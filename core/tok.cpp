@@ -82,31 +82,57 @@ static inline void tokScanNumber(const char *s, TokNumber *n) {
     n->stop = p;
 }
 
-// Kind and value of token i from the scan of the whole token: a plain number
-// of at most 19 digits is read here with the very result strtol or strtod
-// gives; 0 leaves the token to them.
-static int setPlainNumber(TokenReader *r, int i, const TokNumber *n) {
-    if (n->digits < 1 || n->digits > 19) return 0;
-    if (!n->point) {
-        if (n->digits > 18) return 0;
-        long long v = n->negative ? -(long long)n->mantissa : (long long)n->mantissa;
-        r->kind[i] = TOKEN_INT;
-        r->intValue[i] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-        r->floatValue[i] = (float)r->intValue[i];
-        return 1;
-    }
+// The float nearest the plain decimal: mantissa / 10^decimals with its sign,
+// as strtod reads it, rounded to single precision.
+static inline float plainFloat(uint64_t mantissa, int decimals, int negative) {
     // Both the mantissa and the power of ten are exact doubles, so the one
     // rounding of the division gives the nearest double, as strtod does.
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    int fraction = (int)(n->stop - n->point - 1);
-    if (n->mantissa > (1ull << 53) || fraction > 22) return 0;
-    double v = (double)n->mantissa / powers[fraction];
-    r->kind[i] = TOKEN_FLOAT;
-    r->intValue[i] = 0;
-    r->floatValue[i] = (float)(n->negative ? -v : v);
+    // Below 2^24 with at most 8 decimals, the quotient q is never a midpoint
+    // of two floats (it would need 25 significant bits) and lies at least
+    // q / (10^8 x 2^25), about q x 2^-51.6, from the nearest one. The product
+    // by the double nearest 10^-decimals is within q x 2^-52 of q (two
+    // roundings of half a step each), so it rounds to the same float as q,
+    // and as the double division does; a multiplication is much cheaper.
+    static const double inverses[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+    if (mantissa < (1u << 24) && decimals <= 8) {
+        float v = (float)((double)(uint32_t)mantissa * inverses[decimals]);
+        return negative ? -v : v;
+    }
+    double v = (double)mantissa / powers[decimals];
+    return (float)(negative ? -v : v);
+}
+
+float tokPlainFloat(unsigned long long mantissa, int decimals, int negative) {
+    if (mantissa > (1ull << 53) || decimals < 0 || decimals > 22) return 0.0f;
+    return plainFloat(mantissa, decimals, negative);
+}
+
+// Kind and values of a token from the scan of the whole token: a plain
+// number of at most 19 digits is read here with the very result strtol or
+// strtod gives; 0 leaves the token to them.
+static inline int plainValue(const TokNumber *n, int *kind, int *intValue, float *floatValue) {
+    if (n->digits < 1 || n->digits > 19) return 0;
+    if (!n->point) {
+        if (n->digits > 18) return 0;
+        long long v = n->negative ? -(long long)n->mantissa : (long long)n->mantissa;
+        *kind = TOKEN_INT;
+        *intValue = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+        *floatValue = (float)*intValue;
+        return 1;
+    }
+    int decimals = (int)(n->stop - n->point - 1);
+    if (n->mantissa > (1ull << 53) || decimals > 22) return 0;
+    *kind = TOKEN_FLOAT;
+    *intValue = 0;
+    *floatValue = plainFloat(n->mantissa, decimals, n->negative);
     return 1;
+}
+
+static int setPlainNumber(TokenReader *r, int i, const TokNumber *n) {
+    return plainValue(n, &r->kind[i], &r->intValue[i], &r->floatValue[i]);
 }
 
 static int isComment(const TokenReader *r, char c) {
@@ -170,6 +196,29 @@ static int tokSplitLine(TokenReader *r, char *line) {
     return r->count;
 }
 
+// The values of a line whose every token is a plain number, in one pass
+// that neither cuts nor copies: into the reader's plain arrays. The number
+// of tokens, or 0 when the line holds anything else (a comment, a quote, a
+// word, a number the standard library must read) or more tokens than a
+// line keeps.
+static int tokScanPlain(TokenReader *r, const char *line) {
+    if (!line[0] || isComment(r, line[0])) return 0;
+    const char *p = line;
+    int count = 0;
+    for (;;) {
+        while (isBlank(*p)) p++;
+        if (!*p) return count;
+        if (count == TOK_MAX_TOKENS) return 0;
+        TokNumber n;
+        tokScanNumber(p, &n);
+        if (!tokEnds[(unsigned char)*n.stop] ||
+            !plainValue(&n, &r->plainKind[count], &r->plainInt[count], &r->plainFloat[count]))
+            return 0;
+        count++;
+        p = n.stop;
+    }
+}
+
 // Finds the first NUL from the reading position on; one pass over each
 // block instead of one search per line, as a NUL is rare in a text file.
 static void tokFindNul(TokenReader *r) {
@@ -186,16 +235,18 @@ static void tokRefill(TokenReader *r) {
     r->blockPos = 0;
     r->blockUsed = kept;
     int got = fileReadBlock(r->fileHandle, r->block + kept, (int)sizeof r->block - kept);
-    if (got > 0) r->bytesRead += got;
-    if (r->byteLimit && r->bytesRead > r->byteLimit) {
+    if (got > 0 && r->byteLimit && r->bytesRead + got > r->byteLimit) {
         // Counted as read: a file that grows after its size was taken stops here.
+        r->bytesRead += got;
         r->overLimit = 1;
         got = 0;
     }
-    if (got <= 0)
+    if (got <= 0) {
         r->atEnd = 1;
-    else
+    } else {
         r->blockUsed += got;
+        r->bytesRead += got;
+    }
     tokFindNul(r);
 }
 
@@ -206,6 +257,7 @@ static void tokRefill(TokenReader *r) {
 static char *tokTakePiece(TokenReader *r, char *text, int n) {
     int length = r->blockNul < r->blockPos + n ? r->blockNul - r->blockPos : n;
     r->blockPos += n;
+    r->lineBytes = n;
     if (r->blockNul < r->blockPos) tokFindNul(r);
     fileTrimLineEnd(text, length);
     return text;
@@ -235,24 +287,43 @@ static char *tokReadLine(TokenReader *r) {
     }
 }
 
-// Reads physical lines until one has tokens; 0 when the file has no more.
-static int tokNextLine(TokenReader *r) {
+// Reads physical lines until one has tokens that values does not take; 0
+// when the file has no more (or values aborted the parse).
+static int tokNextLine(TokenReader *r, TokenValuesHandler values, void *user) {
     for (;;) {
         char *line = tokReadLine(r);
-        if (!line) return 0;
+        // Past the bound on bytes the parse fails: no line goes on.
+        if (!line || r->overLimit) return 0;
         r->lineNumber++;
+        if (values) {
+            r->count = 0;
+            int count = tokScanPlain(r, line);
+            if (count > 0) {
+                TokenValues v = {count, r->plainKind, r->plainInt, r->plainFloat};
+                if (values(user, &v)) {
+                    tokCurrent = r;
+                    if (r->aborted) return 0;
+                    continue;
+                }
+            }
+        }
         if (tokSplitLine(r, line) > 0) return 1;
     }
 }
 
 int tokParseFile(const char *path, const char *commentChars, int commentCount,
                  TokenLineHandler handler, void *user) {
-    return tokParseFileWithin(path, commentChars, commentCount, handler, user, 0, nullptr);
+    return tokParseFileWithin(path, commentChars, commentCount, handler, nullptr, user, 0, nullptr);
+}
+
+int tokParseFileWithValues(const char *path, const char *commentChars, int commentCount,
+                           TokenLineHandler handler, TokenValuesHandler values, void *user) {
+    return tokParseFileWithin(path, commentChars, commentCount, handler, values, user, 0, nullptr);
 }
 
 int tokParseFileWithin(const char *path, const char *commentChars, int commentCount,
-                       TokenLineHandler handler, void *user, long long maxBytes,
-                       long long *bytesRead) {
+                       TokenLineHandler handler, TokenValuesHandler values, void *user,
+                       long long maxBytes, long long *bytesRead) {
     if (bytesRead) *bytesRead = 0;
     if (!path || !handler || (!commentChars && commentCount >= 1)) return 0;
     TokenReader *r = (TokenReader *)nivoMalloc(sizeof(TokenReader));
@@ -272,12 +343,14 @@ int tokParseFileWithin(const char *path, const char *commentChars, int commentCo
     r->commentChars = commentChars;
     r->commentCount = commentCount < 0 ? 0 : commentCount;
     r->blockUsed = r->blockPos = r->blockNul = r->atEnd = 0;
+    r->fileBytes = fileHandleSize(h);
     r->bytesRead = 0;
     r->byteLimit = maxBytes > 0 ? maxBytes : 0;
     r->overLimit = 0;
+    r->lineBytes = 0;
     tokCurrent = r;
     // No line after the bound is handed on: what was read of it is cut short.
-    while (!r->aborted && tokNextLine(r) && !r->overLimit) {
+    while (!r->aborted && tokNextLine(r, values, user) && !r->overLimit) {
         handler(user);
         tokCurrent = r;
     }
@@ -319,6 +392,29 @@ float tokFloat(int i) {
 }
 const char *tokString(int i) {
     return valid(i) ? tokCurrent->text[i] : nullptr;
+}
+int tokLineValues(TokenValues *out) {
+    if (!out) return 0;
+    if (!tokCurrent) {
+        *out = TokenValues{0, nullptr, nullptr, nullptr};
+        return 0;
+    }
+    *out = TokenValues{tokCurrent->count, tokCurrent->kind, tokCurrent->intValue,
+                       tokCurrent->floatValue};
+    return 1;
+}
+int tokLineBytes(void) {
+    return tokCurrent ? tokCurrent->lineBytes : 0;
+}
+long long tokBytesLeft(void) {
+    const TokenReader *r = tokCurrent;
+    if (!r) return 0;
+    // A parse held to fewer bytes than the file had at its open reads no more.
+    long long size = r->fileBytes;
+    if (r->byteLimit && (size < 0 || size > r->byteLimit)) size = r->byteLimit;
+    if (size < 0) return 0;
+    long long left = size - (r->bytesRead - (r->blockUsed - r->blockPos));
+    return left > 0 ? left : 0;
 }
 int tokLineNumber(void) {
     return tokCurrent ? tokCurrent->lineNumber : 0;

@@ -8,8 +8,10 @@
 #include "model/counts.h"
 #include "model/image.h"
 #include "model/load.h"
+#include "model/parse.h"
 #include "model/slots.h"
 #include "render/render_local.h"
+#include "tests/support/model_sum.h"
 
 #include <ftw.h>
 #include <limits.h>
@@ -259,9 +261,32 @@ static void checkTokenLine(void *user) {
     if (run->lines == run->abortAt) tokAbort();
 }
 
-// One parse of the scratch file "tokens.txt"; the number of lines handled.
+// A line of plain numbers taken by its values alone: they are the values
+// of the bytes' own line, token by token.
+static int checkTokenValues(void *user, const TokenValues *values) {
+    TokenRun *run = (TokenRun *)user;
+    ExpectedLines *m = &run->expected;
+    FUZZ_CHECK(nextExpectedLine(m));
+    run->lines++;
+    FUZZ_CHECK(tokLineNumber() == m->lineNumber && tokCount() == 0);
+    FUZZ_CHECK(values->count == m->count);
+    for (int i = 0; i < values->count; i++) {
+        int kind = expectedKind(m->text[i]);
+        FUZZ_CHECK(kind != TOKEN_STRING && values->kind[i] == kind);
+        int intValue = kind == TOKEN_INT ? expectedInt(m->text[i]) : 0;
+        float floatValue = kind == TOKEN_INT ? (float)intValue : (float)strtod(m->text[i], nullptr);
+        FUZZ_CHECK(values->intValue[i] == intValue);
+        FUZZ_CHECK(memcmp(&values->floatValue[i], &floatValue, sizeof floatValue) == 0);
+    }
+    if (run->lines == run->abortAt) tokAbort();
+    return 1;
+}
+
+// One parse of the scratch file "tokens.txt", with the lines of plain
+// numbers taken by their values when withValues is set; the number of lines
+// handled.
 static int runTokens(const uint8_t *data, size_t size, const char *commentChars, int commentCount,
-                     int abortAt) {
+                     int abortAt, int withValues = 0) {
     static TokenRun run;
     memset(&run, 0, sizeof run);
     run.expected.data = data;
@@ -270,7 +295,8 @@ static int runTokens(const uint8_t *data, size_t size, const char *commentChars,
     run.expected.commentCount = commentCount;
     run.path = fuzzScratchPath("tokens.txt");
     run.abortAt = abortAt;
-    int ok = tokParseFile(run.path, commentChars, commentCount, checkTokenLine, &run);
+    int ok = tokParseFileWithValues(run.path, commentChars, commentCount, checkTokenLine,
+                                    withValues ? checkTokenValues : nullptr, &run);
     if (abortAt && run.lines >= abortAt) {
         FUZZ_CHECK(!ok && run.lines == abortAt);
     } else {
@@ -287,6 +313,9 @@ int fuzzTokens(const uint8_t *data, size_t size) {
     runTokens(data, size, "#", 1, 0);
     int lines = runTokens(data, size, nullptr, 0, 0);
     if (lines > 1) runTokens(data, size, nullptr, 0, (lines + 1) / 2);
+    // Lines of plain numbers read in one pass give the same lines and values.
+    runTokens(data, size, "#", 1, 0, 1);
+    if (lines > 1) runTokens(data, size, "#", 1, (lines + 1) / 2, 1);
     FUZZ_CHECK(fileOpenFiles() == 0);
     return 0;
 }
@@ -410,9 +439,32 @@ static long checkLoadedModel(Model *model) {
     return vertices;
 }
 
+// The checksum of the scratch model's load with data lines of plain numbers
+// taken in one pass (fast) or through the token reader.
+static MdlSum loadSum(int fast) {
+    int before = mdlUseFastLines(fast);
+    MdlSumStart start = mdlSumStart();
+    Model *model = mdlLoadModel(fuzzScratchPath("model/fuzz.mod"), 0, nullptr);
+    MdlSum sum = mdlSumLoad(model, start, nullptr);
+    if (model) mdlFreeModel(model);
+    mdlUseFastLines(before);
+    return sum;
+}
+
 int fuzzModel(const uint8_t *data, size_t size) {
     fuzzWriteFile("model/fuzz.mod", data, size);
+    // Both ways of reading a data line give the same tree and message; the
+    // checks below change the boxes, so the sum comes first.
+    MdlSum tokens = loadSum(0);
+    MdlSumStart start = mdlSumStart();
     Model *model = mdlLoadModel(fuzzScratchPath("model/fuzz.mod"), 0, nullptr);
+    MdlSum fast = mdlSumLoad(model, start, nullptr);
+    for (int i = 0; i < MDL_SUM_PARTS; i++) {
+        if (tokens.part[i] == fast.part[i]) continue;
+        fprintf(stderr, "the %s differ between the two ways of reading data lines\n",
+                mdlSumPartName(i));
+        FUZZ_CHECK(tokens.part[i] == fast.part[i]);
+    }
     const char *message = mdlGetLastError();
     FUZZ_CHECK(!message || strlen(message) <= MDL_MESSAGE_MAX);
     if (model) {

@@ -7,7 +7,7 @@
 // it) and gives back everything it made, so that no state grows from one
 // input to the next. The drawing entry, which needs OpenGL, is fuzz_draw.h.
 // Needs: core (tok, tga, file), model (load, image cache), render (scene for
-// the actions), app (kitdb, state, actions).
+// the actions), app (kitdb, state, actions), tests/support/model_sum.
 #pragma once
 
 #include <stddef.h>
@@ -26,11 +26,13 @@
 
 // Every line through each accessor, twice ("#" comments, then none), checked
 // token by token against the bytes' own lines; then a parse that aborts
-// half-way.
+// half-way; then the same with lines of plain numbers taken by their values.
 int fuzzTokens(const uint8_t *data, size_t size);
 // The bytes as a ".mod" file beside small and large TGA files and cube-map
-// face sets, through mdlLoadModel, its bounds, counts, pictures and turned
-// cube faces, then freed; the image cache must be empty again.
+// face sets, loaded with data lines of plain numbers read in one pass and
+// again through the token reader (the two checksums must agree), then
+// through mdlLoadModel, its bounds, counts, pictures and turned cube faces,
+// and freed; the image cache must be empty again.
 int fuzzModel(const uint8_t *data, size_t size);
 // The bytes as a TGA file through nivoReadTGA, with its byte shuffles and
 // byte by byte, each checked against what the header and the pixel bytes say.

@@ -27,6 +27,17 @@ static int mdlZeroOrNaN(float v) {
     return v == 0.0f || isnan(v);
 }
 
+// Widens lo..hi by p as mdlWidenBox does (a NaN coordinate leaves its side as
+// it is, and -0 does not replace 0), written as selects, which compile to
+// min and max instructions without branches: every point of a load goes
+// through here.
+static inline void mdlWiden(float *lo, float *hi, const float *p) {
+    for (int i = 0; i < 3; i++) {
+        lo[i] = p[i] < lo[i] ? p[i] : lo[i];
+        hi[i] = p[i] > hi[i] ? p[i] : hi[i];
+    }
+}
+
 // ---- layers ------------------------------------------------------------------
 
 int mdlAddLayer(Model *model, const char *name, float r, float g, float b, int singleSided,
@@ -107,8 +118,14 @@ int mdlStorePoint(Model *model, int number, float x, float y, float z) {
     p->y = y;
     p->z = z;
     p->selected = 0;
-    if (first) mdlSetBounds(model, x, y, z);
-    mdlExtendBounds(model, x, y, z);
+    const float at[3] = {x, y, z};
+    // The first point is the box (widening by it again changes nothing).
+    if (first) {
+        memcpy(model->boundsMin, at, sizeof at);
+        memcpy(model->boundsMax, at, sizeof at);
+    } else {
+        mdlWiden(model->boundsMin, model->boundsMax, at);
+    }
     return 1;
 }
 
@@ -237,12 +254,12 @@ static int mdlCheckStrip(Model *model, Layer *layer, int count, const int *point
             memcpy(boxes->layerMax, c, sizeof c);
             started = 1;
         }
-        mdlWidenBox(boxes->layerMin, boxes->layerMax, c);
+        mdlWiden(boxes->layerMin, boxes->layerMax, c);
         // A mirror layer widens the model's box by its mirrored points; its
         // own points are model points, already inside.
         if (layer->mirror != 1) continue;
         if (axis >= AXIS_X && axis <= AXIS_Z) c[axis - 1] = -c[axis - 1];
-        mdlWidenBox(boxes->modelMin, boxes->modelMax, c);
+        mdlWiden(boxes->modelMin, boxes->modelMax, c);
     }
     return 1;
 }

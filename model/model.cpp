@@ -55,11 +55,6 @@ Joint *mdlFindJoint(Model *model, const char *jointName) {
     return (Joint *)nivoTableFind(&model->joints, mdlFieldName(jointName, cut));
 }
 
-Point *mdlFindPoint(Model *model, int number) {
-    if (!model) return nullptr;
-    return (Point *)nivoTableFind(&model->points, number);
-}
-
 Point *mdlFindPointInTree(Model *model, int number) {
     if (!model) return nullptr;
     Point *p = mdlFindPoint(model, number);
@@ -292,14 +287,6 @@ int mdlRemoveLayer(Model *model, const char *layerName) {
 }
 
 // ---- vector helpers ----------------------------------------------------------
-
-void mdlNormalize(float *v) {
-    if (!v) return;
-    float s = 1.0f / sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    v[0] *= s;
-    v[1] *= s;
-    v[2] *= s;
-}
 
 MdlVec3 mdlPlaneNormal(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
                        float y2, float z2) {

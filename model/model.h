@@ -19,6 +19,7 @@
 #include "core/table.h"
 #include "model/format.h"
 
+#include <math.h>
 #include <stdint.h>
 
 // Fixed sizes of the records. A field of size N holds N - 1 characters.
@@ -287,7 +288,10 @@ extern const PointColor mdlDefaultColor; // (0.5, 0.5, 0.5, 1.0)
 Layer *mdlFindLayer(Model *model, const char *layerName);
 // "world" never matches.
 Joint *mdlFindJoint(Model *model, const char *jointName);
-Point *mdlFindPoint(Model *model, int number);
+// Inline: a load looks up every point of every strip.
+static inline Point *mdlFindPoint(Model *model, int number) {
+    return model ? (Point *)nivoTableFind(&model->points, number) : nullptr;
+}
 // The model's own points, then each loaded child's whole tree in link order.
 Point *mdlFindPointInTree(Model *model, int number);
 // The layer's normal, else the model's, else null.
@@ -349,5 +353,12 @@ int mdlRemoveLayer(Model *model, const char *layerName);
 MdlVec3 mdlPlaneNormal(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
                        float y2, float z2);
 // Scales v[0..2] to unit length in place; a zero vector becomes NaN, which the
-// renderer's drag takes as "not set".
-void mdlNormalize(float *v);
+// renderer's drag takes as "not set". Inline: a load normalises every normal
+// it reads.
+static inline void mdlNormalize(float *v) {
+    if (!v) return;
+    float s = 1.0f / sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    v[0] *= s;
+    v[1] *= s;
+    v[2] *= s;
+}

@@ -7,6 +7,7 @@
 #include "model/build.h"
 #include "model/image.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -33,10 +34,23 @@ typedef struct ParseState {
     // has found it; 0 until then. Layers are never removed while a file is
     // read, so the slot holds until the next layer line.
     int layerSlot;
+    // The current layer's record while no keyword line has come since it was
+    // found: only keyword lines add layers (and so move them).
+    Layer *layer;
+    // The table that the section's data lines fill, sized at its first data
+    // line from the bytes left in the file and trimmed at the section's end
+    // (the next keyword that opens or closes a section, or the file's end):
+    // no data line adds a layer or an image, so the table stays where it is
+    // until then. sectionSized: the section's first data line has been read.
+    Table *reserved;
+    int sectionSized;
+    long long reserveBudget; // bytes that reserves may still take; -1 before the first
 } ParseState;
 
-// The TokenLineHandler; user is the ParseState.
+// The TokenLineHandler and TokenValuesHandler; user is the ParseState.
 static void mdlParseLine(void *state);
+static int mdlParseValues(void *user, const TokenValues *line);
+static Layer *mdlCurrentLayer(ParseState *state);
 
 static const float mdlByteScale = 0.003921569f; // nearest single-precision value to 1/255
 
@@ -59,6 +73,14 @@ static int mdlIsNumber(int i) {
     return tokIsInt(i) || tokIsFloat(i);
 }
 
+static int mdlFastLinesWanted = 1;
+
+int mdlUseFastLines(int on) {
+    int before = mdlFastLinesWanted;
+    mdlFastLinesWanted = on ? 1 : 0;
+    return before;
+}
+
 // ---- the file ----------------------------------------------------------------
 
 static void mdlInitParseState(Model *model, ParseState *state) {
@@ -68,6 +90,58 @@ static void mdlInitParseState(Model *model, ParseState *state) {
     state->model = model;
     state->mode = PARSE_NONE;
     if (model) model->version = 1.0f;
+}
+
+// The table that the current section's data lines add to, or null.
+static Table *mdlSectionTable(ParseState *state) {
+    Model *model = state->model;
+    Layer *layer = state->layerName[0] ? mdlCurrentLayer(state) : nullptr;
+    switch (state->mode) {
+        case PARSE_POINTS:
+            return &model->points;
+        case PARSE_NORMALS:
+            if (layer) return state->surface ? &layer->surfaceNormals : &layer->normals;
+            if (state->layerName[0]) return nullptr;
+            return state->surface ? &model->surfaceNormals : &model->normals;
+        case PARSE_UVEES: {
+            if (!layer) return nullptr;
+            Image *image = (Image *)nivoTableFind(&layer->images, state->uveeSlot);
+            if (image) return &image->uvees;
+            return mdlPendingUvees.elementSize ? &mdlPendingUvees : nullptr;
+        }
+        case PARSE_TRIANGLES:
+            return layer ? &layer->strips : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+// At a section's first data line, room for as many entries as lines of this
+// length would fill the rest of the file, in the table the section fills
+// while it is empty: a large section then takes its table's room once
+// instead of doubling into it. The room past the table's capacity is not
+// touched, and the section's end gives it back. All the reserves of a file
+// together take at most a few times its size, however many sections it has.
+static void mdlSizeSection(ParseState *state) {
+    if (state->sectionSized) return;
+    state->sectionSized = 1;
+    Table *table = mdlSectionTable(state);
+    int lineBytes = tokLineBytes();
+    if (!table || table->elementSize < 1 || nivoTableCount(table) > 0 || lineBytes < 1) return;
+    long long left = tokBytesLeft();
+    if (state->reserveBudget < 0) state->reserveBudget = 4 * (left + lineBytes);
+    long long n = left / lineBytes + 1, most = state->reserveBudget / table->elementSize;
+    if (n > most) n = most;
+    if (n > INT_MAX / 2) n = INT_MAX / 2;
+    if (n <= 16 || !nivoTableReserve(table, (int)n)) return; // the first add takes 16
+    state->reserveBudget -= (long long)table->room * table->elementSize;
+    state->reserved = table;
+}
+
+static void mdlEndSection(ParseState *state) {
+    if (state->reserved) nivoTableTrim(state->reserved);
+    state->reserved = nullptr;
+    state->sectionSized = 0;
 }
 
 int mdlParseFile(Model *model, const char *path) {
@@ -80,7 +154,11 @@ int mdlParseFileWithin(Model *model, const char *path, long long maxBytes, long 
     mdlTreeChanged(model); // the parse writes the model's records as it goes
     ParseState state;
     mdlInitParseState(model, &state);
-    int ok = tokParseFileWithin(path, "#", 1, mdlParseLine, &state, maxBytes, bytesRead) != 0;
+    state.reserveBudget = -1;
+    int ok = tokParseFileWithin(path, "#", 1, mdlParseLine,
+                                mdlFastLinesWanted ? mdlParseValues : nullptr, &state, maxBytes,
+                                bytesRead) != 0;
+    mdlEndSection(&state);
     if (ok) mdlRefreshLayerBounds(model);
     return ok;
 }
@@ -88,6 +166,7 @@ int mdlParseFileWithin(Model *model, const char *path, long long maxBytes, long 
 // The current layer, or null while the model has no layer of that name: the
 // line then goes to the named operation, which reports as it always does.
 static Layer *mdlCurrentLayer(ParseState *state) {
+    if (state->layer) return state->layer;
     Table *layers = &state->model->layers;
     if (!state->layerSlot) {
         char cut[MDL_NAME_SIZE];
@@ -95,7 +174,8 @@ static Layer *mdlCurrentLayer(ParseState *state) {
         if (slot < 0) return nullptr;
         state->layerSlot = slot + 1;
     }
-    return (Layer *)nivoTableGetAt(layers, state->layerSlot - 1, 0);
+    state->layer = (Layer *)nivoTableGetAt(layers, state->layerSlot - 1, 0);
+    return state->layer;
 }
 
 // ---- statements --------------------------------------------------------------
@@ -345,12 +425,22 @@ static void mdlParseCollide(ParseState *state) {
 
 // ---- data lines --------------------------------------------------------------
 
-static void mdlParsePoint(ParseState *state, int n) {
-    if (tokCount() < 4) {
+// A data line reads its values by index, as the accessors give them: 0 for
+// a token the line does not have.
+static inline int lineInt(const TokenValues *line, int i) {
+    return i < line->count ? line->intValue[i] : 0;
+}
+static inline float lineFloat(const TokenValues *line, int i) {
+    return i < line->count ? line->floatValue[i] : 0.0f;
+}
+
+static void mdlParsePoint(ParseState *state, const TokenValues *line, int n) {
+    if (line->count < 4) {
         mdlFail("Bad point definition");
         return;
     }
-    mdlFailUnless(mdlStorePoint(state->model, n, tokFloat(1), tokFloat(2), tokFloat(3)));
+    mdlFailUnless(
+        mdlStorePoint(state->model, n, lineFloat(line, 1), lineFloat(line, 2), lineFloat(line, 3)));
 }
 
 // A colour value keeps the low 8 bits of its whole part: 256 reads 0, -1 255.
@@ -361,13 +451,13 @@ static float mdlColorByte(float v) {
     return (float)b;
 }
 
-static void mdlParseColor(ParseState *state, int n) {
-    if (tokCount() != 5) {
+static void mdlParseColor(ParseState *state, const TokenValues *line, int n) {
+    if (line->count != 5) {
         mdlFail("Bad color definition");
         return;
     }
     float c[4];
-    for (int i = 0; i < 4; i++) c[i] = mdlColorByte(tokFloat(1 + i));
+    for (int i = 0; i < 4; i++) c[i] = mdlColorByte(lineFloat(line, 1 + i));
     if (c[0] > 1.0f || c[1] > 1.0f || c[2] > 1.0f)
         for (int i = 0; i < 4; i++) c[i] *= mdlByteScale;
     Layer *layer = state->layerName[0] ? mdlCurrentLayer(state) : nullptr;
@@ -378,14 +468,14 @@ static void mdlParseColor(ParseState *state, int n) {
 }
 
 // Reads k point numbers from token first on; 0 when k is out of range.
-static int mdlReadPointNumbers(int first, int k, int *points) {
+static int mdlReadPointNumbers(const TokenValues *line, int first, int k, int *points) {
     if (k < 1 || k > MDL_STRIP_MAX) return 0;
-    for (int i = 0; i < k; i++) points[i] = tokInt(first + i);
+    for (int i = 0; i < k; i++) points[i] = lineInt(line, first + i);
     return 1;
 }
 
-static void mdlParseTriangles(ParseState *state, int form) {
-    int n = tokCount();
+static void mdlParseTriangles(ParseState *state, const TokenValues *line, int form) {
+    int n = line->count;
     int first = 1, k, code, needed;
     switch (form) {
         case 0:
@@ -398,20 +488,20 @@ static void mdlParseTriangles(ParseState *state, int form) {
             k = n - 1, code = 0, needed = 4;
             break;
         case 3:
-            k = 3, code = n > 4 ? tokInt(4) : 3, needed = 4;
+            k = 3, code = n > 4 ? lineInt(line, 4) : 3, needed = 4;
             break;
         case 4:
-            k = 4, code = n > 5 ? tokInt(5) : 4, needed = 5;
+            k = 4, code = n > 5 ? lineInt(line, 5) : 4, needed = 5;
             break;
         case 5:
-            first = 2, k = n - 2, code = tokInt(1), needed = 5;
+            first = 2, k = n - 2, code = lineInt(line, 1), needed = 5;
             break;
         default:
             mdlFail("Bad triangle definition");
             return;
     }
     int points[MDL_STRIP_MAX];
-    if (n < needed || !mdlReadPointNumbers(first, k, points)) {
+    if (n < needed || !mdlReadPointNumbers(line, first, k, points)) {
         mdlFail("Bad triangle definition");
         return;
     }
@@ -423,18 +513,18 @@ static void mdlParseTriangles(ParseState *state, int form) {
         mdlAddStrip(state->model, state->layerName, k, points, code);
 }
 
-static void mdlParseLines(ParseState *state, int form) {
-    int n = tokCount();
+static void mdlParseLines(ParseState *state, const TokenValues *line, int form) {
+    int n = line->count;
     int first, k, code, needed;
     if (form == 2) {
         first = 1, k = n - 1, code = 0, needed = 2;
     } else if (form == 5) {
-        first = 2, k = n - 2, code = tokInt(1), needed = 4;
+        first = 2, k = n - 2, code = lineInt(line, 1), needed = 4;
     } else {
         return; // another form is passed over
     }
     int points[MDL_STRIP_MAX];
-    if (n < needed || !mdlReadPointNumbers(first, k, points)) {
+    if (n < needed || !mdlReadPointNumbers(line, first, k, points)) {
         mdlFail("Bad line definition");
         return;
     }
@@ -445,28 +535,28 @@ static void mdlParseLines(ParseState *state, int form) {
         mdlAddLineStrip(state->model, state->layerName, k, points, code);
 }
 
-static void mdlParseUvee(ParseState *state, int n) {
-    if (tokCount() != 3) {
+static void mdlParseUvee(ParseState *state, const TokenValues *line, int n) {
+    if (line->count != 3) {
         mdlFail("Bad uvee definition");
         return;
     }
     Layer *layer = mdlCurrentLayer(state);
-    float u = tokFloat(1), v = tokFloat(2);
+    float u = lineFloat(line, 1), v = lineFloat(line, 2);
     if (layer)
         mdlFailUnless(mdlAddUveeIn(state->model, layer, state->uveeSlot, n, u, v));
     else
         mdlFailUnless(mdlAddUvee(state->model, state->layerName, state->uveeSlot, n, u, v));
 }
 
-static void mdlParseNormal(ParseState *state, int n) {
+static void mdlParseNormal(ParseState *state, const TokenValues *line, int n) {
     float x, y, z;
-    if (tokCount() == 4) {
-        x = tokFloat(1), y = tokFloat(2), z = tokFloat(3);
-    } else if (tokCount() == 3) {
+    if (line->count == 4) {
+        x = lineFloat(line, 1), y = lineFloat(line, 2), z = lineFloat(line, 3);
+    } else if (line->count == 3) {
         // By azimuth and elevation in degrees; the angle constant is the
         // system's own, as in its matrices.
-        float a = (float)((double)tokFloat(1) / 360.0 * 6.2831854);
-        float b = (float)((double)tokFloat(2) / 360.0 * 6.2831854);
+        float a = (float)((double)lineFloat(line, 1) / 360.0 * 6.2831854);
+        float b = (float)((double)lineFloat(line, 2) / 360.0 * 6.2831854);
         x = cosf(a), y = sinf(a), z = sinf(b);
         if (z != 0.0f) {
             if (z >= 0.999999f || z <= -0.999999f) {
@@ -487,37 +577,38 @@ static void mdlParseNormal(ParseState *state, int n) {
         mdlFailUnless(mdlStoreNormal(state->model, state->layerName, state->surface, n, x, y, z));
 }
 
-static void mdlParseWeight(ParseState *state, int n) {
-    if (tokCount() != 2) {
+static void mdlParseWeight(ParseState *state, const TokenValues *line, int n) {
+    if (line->count != 2) {
         mdlFail("Bad weight definition");
         return;
     }
-    mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, tokFloat(1)));
+    mdlFailUnless(mdlSetWeight(state->model, state->jointName, n, lineFloat(line, 1)));
 }
 
-static void mdlParseDataLine(ParseState *state) {
-    int n = tokInt(0);
+static void mdlParseDataLine(ParseState *state, const TokenValues *line) {
+    mdlSizeSection(state);
+    int n = lineInt(line, 0);
     switch (state->mode) {
         case PARSE_POINTS:
-            mdlParsePoint(state, n);
+            mdlParsePoint(state, line, n);
             break;
         case PARSE_COLORS:
-            mdlParseColor(state, n);
+            mdlParseColor(state, line, n);
             break;
         case PARSE_TRIANGLES:
-            mdlParseTriangles(state, n);
+            mdlParseTriangles(state, line, n);
             break;
         case PARSE_UVEES:
-            mdlParseUvee(state, n);
+            mdlParseUvee(state, line, n);
             break;
         case PARSE_NORMALS:
-            mdlParseNormal(state, n);
+            mdlParseNormal(state, line, n);
             break;
         case PARSE_LINES:
-            mdlParseLines(state, n);
+            mdlParseLines(state, line, n);
             break;
         case PARSE_WEIGHTS:
-            mdlParseWeight(state, n);
+            mdlParseWeight(state, line, n);
             break;
         default:
             mdlFail("Bad point or triangle data");
@@ -582,14 +673,31 @@ static void mdlParseLine(void *user) {
     ParseState *state = (ParseState *)user;
     if (!state || !state->model) return;
     if (tokIsInt(0)) {
-        mdlParseDataLine(state);
+        TokenValues line;
+        tokLineValues(&line);
+        mdlParseDataLine(state, &line);
         return;
     }
+    // A keyword line may add a layer, which moves the layers.
+    state->layer = nullptr;
     for (const MdlKeyword &k : mdlKeywords) {
         if (!tokIs(k.word, 0)) continue;
-        if (k.mode >= 0) state->mode = k.mode;
+        if (k.mode >= 0) {
+            mdlEndSection(state);
+            state->mode = k.mode;
+        }
         if (k.run) k.run(state);
         return;
     }
     // Any other first token (a float too) leaves the line without effect.
+}
+
+// A line of plain numbers, read without its tokens: a data line when its
+// first number is an integer. A line led by a float is left to the
+// dispatcher, which passes it over.
+static int mdlParseValues(void *user, const TokenValues *line) {
+    ParseState *state = (ParseState *)user;
+    if (!state || !state->model || line->kind[0] != TOKEN_INT) return 0;
+    mdlParseDataLine(state, line);
+    return 1;
 }

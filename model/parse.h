@@ -16,3 +16,9 @@ int mdlParseFile(Model *model, const char *path);
 // fails, and *bytesRead, which receives the bytes read, is above maxBytes
 // (the caller says why).
 int mdlParseFileWithin(Model *model, const char *path, long long maxBytes, long long *bytesRead);
+
+// Whether data lines of plain numbers are read in one pass of their own (1,
+// the default) or through the token reader like every other line (0), so
+// that the two can be compared; both give the same models and messages.
+// Returns the choice before.
+int mdlUseFastLines(int on);

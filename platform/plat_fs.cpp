@@ -4,9 +4,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,43 @@ int platStreamIdentity(FILE *stream, PlatFileId *id) {
 
 int platSameFile(const PlatFileId *a, const PlatFileId *b) {
     return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+const unsigned char *platMapStream(FILE *stream, size_t size) {
+    struct stat st;
+    if (!stream || size == 0 || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (unsigned long long)st.st_size < size)
+        return nullptr;
+    void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(stream), 0);
+    return map == MAP_FAILED ? nullptr : (const unsigned char *)map;
+}
+
+void platUnmap(const unsigned char *map, size_t size) {
+    if (map) munmap((void *)map, size);
+}
+
+// The run of platReadMapped that a bus error jumps back out of.
+static sigjmp_buf platMappedRun;
+
+static void platOnBusError(int) {
+    siglongjmp(platMappedRun, 1);
+}
+
+int platReadMapped(void (*read)(void *context), void *context) {
+    if (!read) return 0;
+    struct sigaction guard, before;
+    memset(&guard, 0, sizeof guard);
+    guard.sa_handler = platOnBusError;
+    sigemptyset(&guard.sa_mask);
+    if (sigaction(SIGBUS, &guard, &before) != 0) return 0;
+    // The jump restores the signal mask, so SIGBUS is not left blocked.
+    volatile int finished = 0;
+    if (sigsetjmp(platMappedRun, 1) == 0) {
+        read(context);
+        finished = 1;
+    }
+    sigaction(SIGBUS, &before, nullptr);
+    return finished;
 }
 
 int platCreateNew(const char *path) {

@@ -7,7 +7,7 @@
 // calls itself.
 // Needs: the C library's directory calls (opendir/readdir) and POSIX
 // open/fstat/fcntl/fdopen/stat/lstat/realpath/write/fsync/close/rename/
-// unlink/getpid/kill.
+// unlink/getpid/kill/mmap/munmap/sigaction/sigsetjmp.
 #pragma once
 
 #include <stddef.h>
@@ -58,6 +58,19 @@ typedef struct PlatFileId {
 int platStreamIdentity(FILE *stream, PlatFileId *id);
 // 1 when both name the same file.
 int platSameFile(const PlatFileId *a, const PlatFileId *b);
+
+// The first size bytes of the regular file open in the stream (at most its
+// size), mapped for reading, or null when they cannot be (size 0 included).
+// The mapping reads the file's pages where the system keeps them, with no
+// copy. A file cut short while it is mapped raises a bus error (SIGBUS) at
+// a read past its new end: read a mapping only inside platReadMapped.
+const unsigned char *platMapStream(FILE *stream, size_t size);
+void platUnmap(const unsigned char *map, size_t size);
+// Runs read(context) so that a bus error while it reads a mapping ends the
+// run, not the process: 1 when read ran to its end, 0 when it was stopped.
+// What read left half-done is the caller's to throw away; read must take no
+// lock and no memory, as it may be left at any point. Not re-entrant.
+int platReadMapped(void (*read)(void *context), void *context);
 
 // The steps of a replacing write. Each gives 1 on success and 0 with errno
 // set by the system's call.

@@ -98,7 +98,9 @@ int main() {
     int runs = benchRuns();
     printf("### Frame: mdlDrawScene against one glMultiDrawArrays of the same arrays\n\n");
     printf("Textured, lit grid in strips of 8 to 40 points, %d x %d off-screen frame (Mesa "
-           "software renderer); medians of %d runs of several frames, each ending in glFinish.\n\n",
+           "software renderer); medians of %d runs of several frames, each ending in glFinish. "
+           "scene / bare is the median over the runs of each run's median of the ratios of "
+           "the two draws of one frame.\n\n",
            GL_SCENE_SIZE, GL_SCENE_SIZE, runs);
     printf(
         "| triangles | strips | mdlDrawScene ms | bare ms | scene / bare | pixels differing |\n");
@@ -123,9 +125,10 @@ int main() {
         drawBare(bare);
         int differ = differingPixels(scenePicture, picture());
         int frames = target >= 1000000 ? 3 : target >= 100000 ? 10 : 40;
-        std::vector<double> scene, plain;
+        std::vector<double> scene, plain, ratios;
         for (int run = 0; run < runs; run++) {
             double s = 0.0, b = 0.0;
+            std::vector<double> pairs;
             for (int f = 0; f < frames; f++) {
                 // Taking turns at going first evens out what one frame
                 // leaves to the next.
@@ -141,15 +144,21 @@ int main() {
                 else
                     glSceneDraw(&renderer);
                 double t2 = benchNow();
-                s += sceneFirst ? t1 - t0 : t2 - t1;
-                b += sceneFirst ? t2 - t1 : t1 - t0;
+                double sceneTime = sceneFirst ? t1 - t0 : t2 - t1;
+                double bareTime = sceneFirst ? t2 - t1 : t1 - t0;
+                s += sceneTime, b += bareTime;
+                pairs.push_back(sceneTime / bareTime);
             }
             scene.push_back(s / frames), plain.push_back(b / frames);
+            ratios.push_back(benchMedian(pairs));
         }
-        double a = benchMedian(scene), b = benchMedian(plain);
-        if (target >= 100000 && a > 1.2 * b) missed = 1;
+        // The two draws of a frame run back to back, so their ratio holds
+        // when the machine's speed drifts; a ratio of the medians of the two
+        // columns would not.
+        double a = benchMedian(scene), b = benchMedian(plain), ratio = benchMedian(ratios);
+        if (target >= 100000 && ratio > 1.2) missed = 1;
         printf("| %d | %zu | %.2f | %.2f | %.2f | %d |\n", mesh.triangles, mesh.strips.size(),
-               a * 1e3, b * 1e3, a / b, differ);
+               a * 1e3, b * 1e3, ratio, differ);
         fflush(stdout);
         mdlCloseModel(&renderer, id);
         benchRemoveFolder(folder);

@@ -50,7 +50,9 @@ int loadOnce(const char *kind, const char *path) {
     return 0;
 }
 
-const double kRatioGoal = 0.30, kLinearGoal = 1.1, kPeakGoalMB = 45;
+// mdl / tinyobj at 10k, and at 100k and 1M; per triangle, 1M against 10k;
+// the peak of the 1M load.
+const double kRatioGoalSmall = 0.21, kRatioGoal = 0.20, kLinearGoal = 1.1, kPeakGoalMB = 30;
 
 struct Sample {
     double seconds, peak;
@@ -77,7 +79,9 @@ struct Result {
 
 int main(int argc, char **argv) {
     if (argc == 4 && strcmp(argv[1], "--load") == 0) return loadOnce(argv[2], argv[3]);
-    int runs = benchRuns();
+    // Loads are short and their ratios the noisiest of the suite: three times
+    // the runs of the other measures (15 by default), in pairs.
+    int runs = 3 * benchRuns();
     std::vector<double> idle;
     for (int i = 0; i < runs; i++) idle.push_back(runChild("none", "-").peak);
     double idlePeak = benchMedian(idle);
@@ -90,6 +94,7 @@ int main(int argc, char **argv) {
            "mdl ns/tri | tinyobj ns/tri | mdl peak MB | tinyobj peak MB |\n");
     printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     double perTriangle10k = 0.0, perTriangle1M = 0.0, peak1M = 0.0, worstRatio = 0.0;
+    int offGoal = 0;
     int slowerSomewhere = 0;
     for (int target : {10000, 100000, 1000000}) {
         BenchMesh mesh = benchMakeMesh(target);
@@ -121,6 +126,7 @@ int main(int argc, char **argv) {
         }
         slowerSomewhere |= mt > ot;
         if (ratio > worstRatio) worstRatio = ratio;
+        offGoal |= ratio > (target == 10000 ? kRatioGoalSmall : kRatioGoal);
         printf("| %d | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f | %.0f | %.1f | %.1f |\n",
                mesh.triangles, benchFileBytes(mod) / 1e6, benchFileBytes(obj) / 1e6, mt * 1e3,
                ot * 1e3, ratio, mns, ons, benchMedian(mdlPeak) / 1e6, benchMedian(objPeak) / 1e6);
@@ -132,10 +138,10 @@ int main(int argc, char **argv) {
     double linear = perTriangle1M / perTriangle10k;
     printf("\nmdl / tinyobj is the median of the ratios of the runs. "
            "No slower than tinyobjloader at every size: %s.\n"
-           "Goal, mdl / tinyobj at most %.2f at every size: %s (worst %.2f). "
+           "Goal, mdl / tinyobj at most %.2f at 10k and %.2f at 100k and 1M: %s (worst %.2f). "
            "Goal, per triangle 1M against 10k at most %.1f: %s (%.2f). "
            "Goal, peak memory of the 1M load at most %.0f MB: %s (%.1f MB).\n\n",
-           slowerSomewhere ? "no" : "yes", kRatioGoal, worstRatio <= kRatioGoal ? "met" : "missed",
+           slowerSomewhere ? "no" : "yes", kRatioGoalSmall, kRatioGoal, offGoal ? "missed" : "met",
            worstRatio, kLinearGoal, linear <= kLinearGoal ? "met" : "missed", linear, kPeakGoalMB,
            peak1M / 1e6 <= kPeakGoalMB ? "met" : "missed", peak1M / 1e6);
     return 0;

@@ -19,6 +19,8 @@
 
 namespace {
 
+const double kGoal = 0.25; // nivo / stb at every size
+
 double readOurs(const std::string &path, int calls, int shuffles) {
     int before = nivoTgaUseShuffles(shuffles);
     double start = benchNow();
@@ -105,15 +107,15 @@ int main() {
             }
             double a = benchMedian(ours), p = benchMedian(plain), b = benchMedian(stb);
             slower |= a > b;
-            offGoal |= a > 0.35 * b;
+            offGoal |= a > kGoal * b;
             printf("| %d x %d | %d | %.1f | %.3f | %.3f | %.3f | %.2f | %.2f |\n", side, side, bits,
                    benchFileBytes(path) / 1e6, a * 1e3, p * 1e3, b * 1e3, a / b, p / b);
             fflush(stdout);
         }
     }
-    printf("\nNo slower than stb_image at every size: %s. Goal, nivo / stb at most 0.35 at "
+    printf("\nNo slower than stb_image at every size: %s. Goal, nivo / stb at most %.2f at "
            "every size: %s.\n\n",
-           slower ? "no" : "yes", offGoal ? "missed" : "met");
+           slower ? "no" : "yes", kGoal, offGoal ? "missed" : "met");
     benchRemoveFolder(folder);
     return 0;
 }

@@ -520,7 +520,8 @@ TEST_P(ReadBound, AFileLongerThanTheBoundFails) {
     writeText(dir.at("f.txt"), text);
     Collected got;
     long long read = -1;
-    int ok = tokParseFileWithin(dir.at("f.txt").c_str(), "#", 1, collect, &got, c.maxBytes, &read);
+    int ok = tokParseFileWithin(dir.at("f.txt").c_str(), "#", 1, collect, nullptr, &got, c.maxBytes,
+                                &read);
     EXPECT_EQ(ok, c.ok);
     if (c.ok) {
         EXPECT_EQ(read, c.fileBytes);
