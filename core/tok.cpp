@@ -316,11 +316,6 @@ int tokParseFile(const char *path, const char *commentChars, int commentCount,
     return tokParseFileWithin(path, commentChars, commentCount, handler, nullptr, user, 0, nullptr);
 }
 
-int tokParseFileWithValues(const char *path, const char *commentChars, int commentCount,
-                           TokenLineHandler handler, TokenValuesHandler values, void *user) {
-    return tokParseFileWithin(path, commentChars, commentCount, handler, values, user, 0, nullptr);
-}
-
 int tokParseFileWithin(const char *path, const char *commentChars, int commentCount,
                        TokenLineHandler handler, TokenValuesHandler values, void *user,
                        long long maxBytes, long long *bytesRead) {

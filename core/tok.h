@@ -8,7 +8,7 @@
 // Token texts are valid only until the handler returns. A reader of many
 // lines of numbers (the model files' data lines) may take the lines whose
 // every token is a plain number by their values alone, read in one pass
-// without cutting tokens (tokParseFileWithValues).
+// without cutting tokens (tokParseFileWithin).
 // Needs: core/file, core/alloc.
 #pragma once
 
@@ -73,15 +73,13 @@ typedef int (*TokenValuesHandler)(void *user, const TokenValues *values);
 int tokParseFile(const char *path, const char *commentChars, int commentCount,
                  TokenLineHandler handler, void *user);
 // tokParseFile, with the lines of plain numbers offered to values first
-// (null: none is). While values runs, the accessors answer as for a line
-// without tokens, tokLineNumber and tokFileName for this line, and tokAbort
-// stops the parse as from the handler.
-int tokParseFileWithValues(const char *path, const char *commentChars, int commentCount,
-                           TokenLineHandler handler, TokenValuesHandler values, void *user);
-// The same, reading at most maxBytes bytes of the file (0: no bound): a file
-// that holds more, even one that grows while it is read, is not read to its
-// end and the parse fails. *bytesRead (when not null) receives the bytes
-// read, more than maxBytes for such a file.
+// (null: none is), reading at most maxBytes bytes of the file (0: no bound).
+// While values runs, the accessors answer as for a line without tokens,
+// tokLineNumber and tokFileName for this line, and tokAbort stops the parse
+// as from the handler. A file that holds more than maxBytes, even one that
+// grows while it is read, is not read to its end and the parse fails.
+// *bytesRead (when not null) receives the bytes read, more than maxBytes for
+// such a file.
 int tokParseFileWithin(const char *path, const char *commentChars, int commentCount,
                        TokenLineHandler handler, TokenValuesHandler values, void *user,
                        long long maxBytes, long long *bytesRead);

@@ -295,8 +295,8 @@ static int runTokens(const uint8_t *data, size_t size, const char *commentChars,
     run.expected.commentCount = commentCount;
     run.path = fuzzScratchPath("tokens.txt");
     run.abortAt = abortAt;
-    int ok = tokParseFileWithValues(run.path, commentChars, commentCount, checkTokenLine,
-                                    withValues ? checkTokenValues : nullptr, &run);
+    int ok = tokParseFileWithin(run.path, commentChars, commentCount, checkTokenLine,
+                                withValues ? checkTokenValues : nullptr, &run, 0, nullptr);
     if (abortAt && run.lines >= abortAt) {
         FUZZ_CHECK(!ok && run.lines == abortAt);
     } else {

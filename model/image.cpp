@@ -305,24 +305,30 @@ static void mdlDropCopy(ImageData *picture) {
     picture->rgbaId = 0;
 }
 
-// The picture's colour-keyed copy under the key (r, g, b); 0 when it would
-// pass the scene's bound (the message says so).
+// picture->rgba := the copy made of madeOf, shared (madeOf null: pixels
+// that are not the cache's cannot be told apart, so a copy of the picture's
+// own); 0 when it would pass the scene's bound (the message says so).
+template <typename Make>
+static int mdlTakeCopy(Model *model, ImageData *picture, const char *madeOf, Make make) {
+    if (!madeOf) {
+        picture->rgba = make();
+        return 1;
+    }
+    long long bytes = (long long)mdlPixelCount(picture->width, picture->height) * 4;
+    picture->rgba = mdlAcquireCopy(madeOf, bytes, mdlMakeFilePath(model, picture->fileName),
+                                   &picture->rgbaId, make);
+    return picture->rgba != nullptr;
+}
+
+// The picture's colour-keyed copy under the key (r, g, b).
 static int mdlKeyPicture(Model *model, ImageData *picture, float r, float g, float b) {
     mdlDropCopy(picture);
     if (!picture->rgb) return 1; // nothing to key: the copy stays none
-    if (!picture->rgbId) {
-        // Pixels that are not the cache's cannot be told apart: a copy of their own.
-        picture->rgba = mdlApplyColorKey(picture, r, g, b);
-        return 1;
-    }
     char madeOf[48];
     snprintf(madeOf, sizeof madeOf, "k %d %d %d %d", picture->rgbId, mdlKeyByte(r), mdlKeyByte(g),
              mdlKeyByte(b));
-    long long bytes = (long long)mdlPixelCount(picture->width, picture->height) * 4;
-    picture->rgba =
-        mdlAcquireCopy(madeOf, bytes, mdlMakeFilePath(model, picture->fileName), &picture->rgbaId,
+    return mdlTakeCopy(model, picture, picture->rgbId ? madeOf : nullptr,
                        [&] { return mdlApplyColorKey(picture, r, g, b); });
-    return picture->rgba != nullptr;
 }
 
 // The main picture's copy with the alpha picture's alpha; a pair of
@@ -331,16 +337,10 @@ static int mdlMergePictures(Model *model, ImageData *main, const ImageData *alph
     mdlDropCopy(main);
     if (!main->rgb || !alpha->rgb || main->width != alpha->width || main->height != alpha->height)
         return 1;
-    if (!main->rgbId || !alpha->rgbId) {
-        main->rgba = mdlMergeAlpha(main, alpha);
-        return 1;
-    }
     char madeOf[48];
     snprintf(madeOf, sizeof madeOf, "a %d %d", main->rgbId, alpha->rgbId);
-    long long bytes = (long long)mdlPixelCount(main->width, main->height) * 4;
-    main->rgba = mdlAcquireCopy(madeOf, bytes, mdlMakeFilePath(model, main->fileName),
-                                &main->rgbaId, [&] { return mdlMergeAlpha(main, alpha); });
-    return main->rgba != nullptr;
+    return mdlTakeCopy(model, main, main->rgbId && alpha->rgbId ? madeOf : nullptr,
+                       [&] { return mdlMergeAlpha(main, alpha); });
 }
 
 unsigned char *mdlOrientCubeFace(unsigned char *pixels, int width, int height, int codeA,

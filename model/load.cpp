@@ -128,18 +128,32 @@ static Model *mdlLoadCheckedFile(const char *path, const PlatFileId *id, Model *
     }
     if (maxBytes > 0) {
         model->fileBytes = read;
-        model->fileCopy = !parent;
         if (parent) {
             mdlLoadChildBytes += read;
             mdlLiveFileBytes += read;
         } else {
-            mdlLiveCopyBytes += read;
+            mdlLiveCopyBytes += read; // a copy: model/model.h
         }
     }
     int pushed = mdlLoadDepth < MDL_LOAD_DEPTH_MAX;
     if (pushed) mdlLoadChain[mdlLoadDepth++] = *id;
     mdlResolveChildren(model);
     if (pushed) mdlLoadDepth--;
+    return model;
+}
+
+// mdlLoadCheckedFile of a file the scene counts, within room bytes: a file
+// past the room, by its size or by what its parse reads, is not loaded and
+// the message names it (tooLarge formed with name).
+static Model *mdlLoadWithin(const char *path, const PlatFileId *id, Model *parent,
+                            const char *folder, long long room, const char *tooLarge,
+                            const char *name) {
+    long long read = 0;
+    // A bound of 0 is none: an empty file in a full scene reads within 1.
+    Model *model = id->size > room
+                       ? nullptr
+                       : mdlLoadCheckedFile(path, id, parent, folder, room > 0 ? room : 1, &read);
+    if (id->size > room || read > room) mdlSetFormatted(tooLarge, name, nullptr);
     return model;
 }
 
@@ -156,12 +170,8 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
     int *holders = mdlFileCount(&id);
     if (parent || !holders || *holders <= 0)
         return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
-    long long room = MDL_SCENE_COPY_BYTES_MAX - mdlLiveCopyBytes, read = 0;
-    Model *model = id.size > room
-                       ? nullptr
-                       : mdlLoadCheckedFile(path, &id, parent, folder, room > 0 ? room : 1, &read);
-    if (id.size > room || read > room) mdlSetFormatted(mdlCopyLargeText, path, nullptr);
-    return model;
+    return mdlLoadWithin(path, &id, parent, folder, MDL_SCENE_COPY_BYTES_MAX - mdlLiveCopyBytes,
+                         mdlCopyLargeText, path);
 }
 
 // Letter case aside (A to Z), as model names are stored lower-cased.
@@ -205,15 +215,8 @@ static int mdlLoadLinkedChild(Model *model, ChildLink *link) {
     long long sceneRoom = mdlSceneRoom();
     long long room = loadRoom <= sceneRoom ? loadRoom : sceneRoom;
     const char *tooLarge = loadRoom <= sceneRoom ? mdlTooLargeText : mdlSceneLargeText;
-    if (id.size > room) {
-        mdlSetFormatted(tooLarge, link->name, nullptr);
-        return 0;
-    }
-    // An empty file in a full scene: room 0 would read without a bound.
-    long long read = 0;
     // The child's own load leaves this model's tables alone, so link stays put.
-    link->model = mdlLoadCheckedFile(path, &id, model, nullptr, room > 0 ? room : 1, &read);
-    if (read > room) mdlSetFormatted(tooLarge, link->name, nullptr); // it grew past the room
+    link->model = mdlLoadWithin(path, &id, model, nullptr, room, tooLarge, link->name);
     return link->model != nullptr;
 }
 

@@ -267,10 +267,10 @@ int mdlFreeModel(Model *model) {
     nivoTableFree(&model->children);
     nivoTableFree(&model->collides);
     mdlLiveModels--;
-    if (model->fileCopy)
-        mdlLiveCopyBytes -= model->fileBytes;
-    else
+    if (model->parent)
         mdlLiveFileBytes -= model->fileBytes;
+    else
+        mdlLiveCopyBytes -= model->fileBytes;
     mdlForgetFile(model);
     free(model);
     return 1;

@@ -258,10 +258,10 @@ typedef struct Model {
     // by it: they are recomputed once, when the file has been read.
     int layerBoundsStale;
     // Bytes of the model's file that the scene's bounds count while the
-    // model lives: a child's, and a copy's (a model loaded alone whose file
-    // another living model held too); 0 otherwise. model/load.h.
+    // model lives: a child's, and a copy's (a model loaded alone, so without
+    // a parent, whose file another living model held too); 0 otherwise.
+    // model/load.h.
     long long fileBytes;
-    int fileCopy; // 1: fileBytes are a copy's
     // The file the model was loaded from (device and file number), which
     // the loader keeps a count of while the model lives; held 0 for a model
     // made in memory.

@@ -296,7 +296,7 @@ static void releaseName(Renderer *r, TextureBlock *block, int j) {
             glDeleteTextures(1, name);
             nivoTableRemove(&r->sharedTextures, key);
         }
-    } else if (!shared) {
+    } else {
         glDeleteTextures(1, name);
     }
     *name = 0;

@@ -75,8 +75,8 @@ int onValues(void *user, const TokenValues *v) {
 int parse(const std::string &content, LineRun *run, int withValues) {
     TestDir dir;
     writeText(dir.at("f.txt"), content);
-    return tokParseFileWithValues(dir.at("f.txt").c_str(), "#", 1, onLine,
-                                  withValues ? onValues : nullptr, run);
+    return tokParseFileWithin(dir.at("f.txt").c_str(), "#", 1, onLine,
+                              withValues ? onValues : nullptr, run, 0, nullptr);
 }
 
 // Lines that every kind of reading must see alike; the comment says which
