@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "platform/plat_time.h"
 #include "tests/app/app_support.h"
 #include "tests/app/testkit.h"
 #include "toolkit/toolkit.h"
@@ -206,6 +207,139 @@ TEST_F(Screens, HeldButtonsSwitchDragModeUntilRelease) {
     AppEvent letter = {APP_EVENT_KEY, 0, 0, 'a', 0, 0};
     appHandleEvent(&letter);
     EXPECT_EQ(app.dragMode, DRAG_MOVE_Y);
+}
+
+// A drag of the pointer in each drag mode: how far the view pans and zooms.
+// Pan moves 5 units a pixel against x and with y, at half the pointer's
+// movement; zoom follows only the vertical movement, 0.005 a pixel.
+struct ViewDragCase {
+    const char *name;
+    int mode;               // the drag mode before the press
+    int button;             // the button held
+    int dx, dy;             // the pointer's movement
+    float panX, panY, zoom; // the view's change
+    int modeAfter;          // after the release
+};
+
+void PrintTo(const ViewDragCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// clang-format off
+const ViewDragCase viewDrags[] = {
+    {"middleButtonPans",       DRAG_ROTATE, 2,  10,  -6, -25, -15, 0,    DRAG_ROTATE},
+    {"rightButtonZooms",       DRAG_ROTATE, 3,  30,  40,   0,   0, 0.2f, DRAG_ROTATE},
+    {"zoomIgnoresSideways",    DRAG_ROTATE, 3, 200,   0,   0,   0, 0,    DRAG_ROTATE},
+    {"zoomOutUpwards",         DRAG_ROTATE, 3,   0, -20,   0,   0, -0.1f, DRAG_ROTATE},
+    {"panModeLeftButton",      DRAG_PAN,    1,  -4,   8,  10,  20, 0,    DRAG_PAN},
+    {"zoomModeLeftButton",     DRAG_ZOOM,   1,   0,  10,   0,   0, 0.05f, DRAG_ZOOM},
+    {"middleButtonInZoomMode", DRAG_ZOOM,   2,   2,   2,  -5,   5, 0,    DRAG_ZOOM},
+};
+// clang-format on
+
+class ViewDrag : public Screens, public ::testing::WithParamInterface<ViewDragCase> {};
+
+TEST_P(ViewDrag, MovesTheViewByThePointersMovement) {
+    const ViewDragCase &c = GetParam();
+    app.dragMode = c.mode;
+    const float panX = nivoView.panX, panY = nivoView.panY, zoom = nivoView.zoom;
+    AppEvent press = {APP_EVENT_MOUSE, 300, 300, 0, 0, c.button};
+    appHandleEvent(&press);
+    // Halfway, then the rest: each step counts from the last position.
+    AppEvent move = {APP_EVENT_DRAG, 300 + c.dx / 2, 300 + c.dy / 2, 0, 0, c.button};
+    appHandleEvent(&move);
+    move.x = 300 + c.dx, move.y = 300 + c.dy;
+    appHandleEvent(&move);
+    EXPECT_NEAR(nivoView.panX - panX, c.panX, 1e-4);
+    EXPECT_NEAR(nivoView.panY - panY, c.panY, 1e-4);
+    EXPECT_NEAR(nivoView.zoom - zoom, c.zoom, 1e-5);
+    AppEvent release = {APP_EVENT_MOUSE, move.x, move.y, 0, 0, 0};
+    appHandleEvent(&release);
+    EXPECT_EQ(app.dragMode, c.modeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewDrag, ::testing::ValuesIn(viewDrags),
+                         [](const ::testing::TestParamInfo<ViewDragCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// A move reported with no button held turns nothing but is where the next
+// drag counts from.
+TEST_F(Screens, AMoveWithoutAButtonOnlySetsTheStartOfTheNextDrag) {
+    app.dragMode = DRAG_PAN;
+    AppEvent press = {APP_EVENT_MOUSE, 100, 100, 0, 0, 1};
+    appHandleEvent(&press);
+    const float panX = nivoView.panX, panY = nivoView.panY;
+    AppEvent loose = {APP_EVENT_DRAG, 150, 160, 0, 0, 0};
+    appHandleEvent(&loose);
+    EXPECT_EQ(nivoView.panX, panX);
+    EXPECT_EQ(nivoView.panY, panY);
+    AppEvent move = {APP_EVENT_DRAG, 154, 160, 0, 0, 1};
+    appHandleEvent(&move);
+    EXPECT_NEAR(nivoView.panX - panX, -10, 1e-4) << "4 pixels from the loose move, not 54";
+    EXPECT_NEAR(nivoView.panY - panY, 0, 1e-4);
+}
+
+// A rotating drag turns half the pointer's movement, at most 1.8 degrees a
+// millisecond since the last event, about the view's z axis for sideways
+// movement and about the eye's horizontal axis for vertical movement.
+TEST_F(Screens, ARotatingDragTurnsHalfTheMovementWithinTheTimesLimit) {
+    platTimeHold(1);
+    app.dragMode = DRAG_ROTATE;
+    AppEvent press = {APP_EVENT_MOUSE, 100, 100, 0, 0, 1};
+    appHandleEvent(&press);
+    struct Step {
+        unsigned ms;
+        int x, y;
+        float spinZ, spinX;
+    } steps[] = {
+        {10, 120, 94, 10, -3},   // within 18 degrees
+        {10, 220, 54, 18, -18},  // 50 and -20 held to 18
+        {10, 220, 154, 0, 18},   // no sideways movement: no turn about z
+        {100, 120, 154, -50, 0}, // 180 allowed after 100 ms
+        {0, 100, 100, 0, 0},     // no time since the last event: no turn
+    };
+    for (const Step &s : steps) {
+        platTimeAdvance(s.ms);
+        AppEvent move = {APP_EVENT_DRAG, s.x, s.y, 0, 0, 1};
+        appHandleEvent(&move);
+        EXPECT_NEAR(nivoView.spinZ, s.spinZ, 1e-4) << "to " << s.x << ", " << s.y;
+        EXPECT_NEAR(nivoView.spinX, s.spinX, 1e-4) << "to " << s.x << ", " << s.y;
+    }
+    platTimeHold(0);
+}
+
+// The gestures that no window system sends but the handler takes: a zoom by
+// a value that holds the zoom mode until a gesture of value 0, and the
+// switch between turning and panning.
+TEST_F(Screens, GesturesZoomHoldTheZoomModeAndSwitchTurnAndPan) {
+    app.dragMode = DRAG_PAN;
+    const float zoom = nivoView.zoom;
+    AppEvent gesture = {APP_EVENT_GESTURE, 0, 0, 0, 40, 0};
+    appHandleEvent(&gesture);
+    EXPECT_NEAR(nivoView.zoom - zoom, 0.2f, 1e-5);
+    EXPECT_EQ(app.dragMode, DRAG_ZOOM);
+    EXPECT_EQ(app.savedDragMode, DRAG_PAN);
+    gesture.value = -20;
+    appHandleEvent(&gesture);
+    EXPECT_NEAR(nivoView.zoom - zoom, 0.1f, 1e-5);
+    EXPECT_EQ(app.savedDragMode, DRAG_PAN) << "a second zoom keeps the mode saved first";
+    gesture.value = 0;
+    appHandleEvent(&gesture);
+    EXPECT_EQ(app.dragMode, DRAG_PAN);
+    EXPECT_EQ(app.savedDragMode, DRAG_NONE);
+    appHandleEvent(&gesture);
+    EXPECT_EQ(app.dragMode, DRAG_PAN) << "nothing saved: the mode stays";
+
+    AppEvent swap = {APP_EVENT_GESTURE_A, 0, 0, 0, 0, 0};
+    appHandleEvent(&swap);
+    EXPECT_EQ(app.dragMode, DRAG_ROTATE);
+    appHandleEvent(&swap);
+    EXPECT_EQ(app.dragMode, DRAG_PAN);
+    AppEvent none = {APP_EVENT_GESTURE_B, 0, 0, 0, 0, 0};
+    appHandleEvent(&none);
+    EXPECT_EQ(app.dragMode, DRAG_PAN);
+    EXPECT_NEAR(nivoView.zoom - zoom, 0.1f, 1e-5);
 }
 
 TEST_F(Screens, ReshapeWhilePlacingKeepsThePart) {

@@ -239,6 +239,24 @@ TEST_F(FileTest, ListDirNamesEveryEntryOnce) {
     fileFreeList(nullptr);
 }
 
+// Folders of sizes about where the list grows (the two dot entries count):
+// every name comes once, none is lost or repeated in the copy.
+class ListDirSizes : public ::testing::TestWithParam<int> {};
+
+TEST_P(ListDirSizes, NamesEveryEntryOfALargeFolder) {
+    TestDir dir;
+    std::vector<std::string> expected = {".", ".."};
+    for (int i = 0; i < GetParam(); i++) {
+        std::string name = "f" + std::to_string(i) + ".tga";
+        writeText(dir.at(name), "x");
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedNames(dir.path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ListDirSizes, ::testing::Values(13, 14, 15, 30, 31, 200));
+
 TEST_F(FileTest, ListDirFolderLengthLimit) {
     // 260 characters are tried, 261 refused before the folder is looked at.
     std::string base = dir.path + "/";
