@@ -387,8 +387,25 @@ TEST_F(Game, TheSceneResetLeavesTheApplicationsViewOptions) {
     mdlSetShowBackFaces(r, 1);
     mdlSetColors(r, 0);
     app.viewOptions[0] = 1;
+    nivoPanView(3, 4);
+    nivoZoomView(50);
+    nivoSetViewCentre(1, 2, 3);
+    mdlSetSceneCentre(r, 1, 2, 3);
+    mdlSetSceneSize(r, 7);
+    nivoSetViewRadius(7, 0);
     sendEvent(APP_EVENT_GESTURE_C);
     EXPECT_EQ(openModels(), 0);
+    // The view and the camera as at start-up: no pan, the first zoom, the
+    // centre at the origin and a scene of size 100.
+    EXPECT_EQ(nivoView.panX, 0);
+    EXPECT_EQ(nivoView.panY, 0);
+    EXPECT_FLOAT_EQ(nivoView.zoom, 1.2f);
+    EXPECT_EQ(nivoView.centreX, 0);
+    EXPECT_EQ(nivoView.centreY, 0);
+    EXPECT_EQ(nivoView.centreZ, 0);
+    EXPECT_FLOAT_EQ(nivoView.distance, 210) << "twice the radius of 100 with 5% to spare";
+    EXPECT_EQ(r->sceneSize, 100);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(r->sceneCentre[i], 0) << i;
     EXPECT_EQ(r->wireframe, 0);
     EXPECT_EQ(r->showBackFaces, 0) << "back faces culled, unlike the renderer's default";
     EXPECT_EQ(r->vertexColors, 1) << "point colours on, unlike the renderer's default";

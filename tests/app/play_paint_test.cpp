@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/internal.h"
 #include "core/matrix.h"
 #include "core/tok.h"
 #include "platform/plat_time.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +218,61 @@ TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
     appDisplay();
     Rgb after = windowPixel(512, 384);
     EXPECT_GT(after.g, after.r + 60) << "the reloaded part shows the new texture";
+}
+
+// The bucket offers "bonus" after "textures": its images continue the grid
+// above the textures' rows and a pick of one copies from "bonus". A name in
+// both folders gives two buttons of one name, and a press, which finds the
+// first button of a name, copies from "textures".
+TEST_F(Modes, BonusImagesFollowTheTexturesAndAPickCopiesFromBonus) {
+    writeBytes(dir.at("falvane/bonus/wood.tga"), tgaSolid(8, 8, 24, 20, 20, 220));
+    appModeButton("paint");
+    finishLoading();
+    appPartButton("big");
+    finishLoading();
+    ASSERT_NE(nivoFindScreenButton("paint.tga", "bottom"), nullptr);
+    appPaintImageButton("paint.tga");
+    ASSERT_NE(app.bucketScreen, nullptr);
+    ASSERT_EQ(app.bucketCount, 4);
+    int highestBonus = -1, lowestTexture = 1 << 30, woods = 0;
+    for (Button *b = app.bucketScreen->buttons; b; b = b->next) {
+        if (b->y > app.bucketY) continue; // the highlighted copy below the grid
+        if (b->action == appPickBonus) {
+            highestBonus = std::max(highestBonus, b->y);
+            EXPECT_TRUE(!strcmp(b->name, "bucket.gold.tga") || !strcmp(b->name, "bucket.wood.tga"))
+                << b->name;
+        } else {
+            EXPECT_EQ(b->action, appPickTexture) << b->name;
+            lowestTexture = std::min(lowestTexture, b->y);
+        }
+        woods += strcmp(b->name, "bucket.wood.tga") == 0;
+    }
+    EXPECT_EQ(woods, 2);
+    // One image a row (four images, four rows): textures from the bottom row up, then bonus.
+    EXPECT_EQ(lowestTexture, app.bucketY - app.bucketStep);
+    EXPECT_EQ(highestBonus, app.bucketY - 2 * app.bucketStep);
+    Button *gold = nivoFindScreenButton("bucket.gold.tga", "bucket");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->action, appPickBonus);
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(nivoPressButton("bucket.gold.tga"));
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Copying gold.tga\nSource ./falvane/bonus/gold.tga\n"
+                           "Target ./falvane/paint.tga\n"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(readText(dir.at("falvane/paint.tga")), readText(dir.at("falvane/bonus/gold.tga")));
+    EXPECT_FALSE(nivoFindScreen("bucket")->visible);
+    finishLoading();
+
+    ASSERT_NE(nivoFindScreenButton("paint.tga", "bottom"), nullptr);
+    appPaintImageButton("paint.tga");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(nivoPressButton("bucket.wood.tga"));
+    console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("Source ./falvane/textures/wood.tga\n"), std::string::npos) << console;
+    EXPECT_EQ(readText(dir.at("falvane/paint.tga")), readText(dir.at("falvane/textures/wood.tga")));
 }
 
 // The bucket's grid rows by window height: 4, but 3 up to 640 and 2 up to

@@ -138,6 +138,38 @@ TEST_F(Screens, MenuOpensAndCloses) {
     EXPECT_EQ(appSoundCount(SOUND_SELECT), select + 2) << "null and close play nothing";
 }
 
+// The menu's "fullscreen" toggle: a select sound, the window to full screen
+// and back to the size it had, the menu closed; the screens built for the new size show the toggle
+// as the mode is.
+TEST_F(Screens, TheFullScreenButtonSwitchesTheWindowAndClosesTheMenu) {
+    appMenuButton("menu");
+    ASSERT_EQ(app.menuOpen, 1);
+    int select = appSoundCount(SOUND_SELECT);
+    ASSERT_TRUE(nivoPressButton("fullscreen"));
+    EXPECT_EQ(app.fullScreen, 1);
+    EXPECT_EQ(nivoWindow.fullScreen, 1);
+    EXPECT_EQ(nivoWindow.windowedWidth, 1024);
+    EXPECT_EQ(nivoWindow.windowedHeight, 768);
+    EXPECT_EQ(app.menuOpen, 0);
+    EXPECT_EQ(visible("diff0"), 0);
+    EXPECT_EQ(appSoundCount(SOUND_SELECT), select + 1);
+    pumpEvents(3000, [] { return app.width != 1024; });
+    EXPECT_NE(app.width, 1024) << "the window fills the screen";
+    Button *toggle = nivoFindButton("fullscreen");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->state, 1);
+
+    ASSERT_TRUE(nivoPressButton("fullscreen"));
+    EXPECT_EQ(app.fullScreen, 0);
+    EXPECT_EQ(nivoWindow.fullScreen, 0);
+    pumpEvents(3000, [] { return app.width == 1024 && app.height == 768; });
+    EXPECT_EQ(app.width, 1024);
+    EXPECT_EQ(app.height, 768);
+    toggle = nivoFindButton("fullscreen");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->state, 0);
+}
+
 TEST_F(Screens, MenuWhilePlacingHidesAndBringsBackTheStickyButtons) {
     app.difficulty = 3;
     appPartButton("big");
