@@ -86,6 +86,23 @@ TEST_F(Modes, AnActionPlaysForwardsAndBackAndLeavesItsPose) {
     EXPECT_LE(abs(back.r - rest.r) + abs(back.g - rest.g) + abs(back.b - rest.b), 12);
 }
 
+// A window that changes size in play mode gets the play bar again, laid out
+// for the new size, and not the parts bar.
+TEST_F(Modes, AReshapeInPlayModeBuildsThePlayBarAgain) {
+    appModeButton("play");
+    finishLoading();
+    ASSERT_NE(nivoFindScreenButton("0", "bottom"), nullptr);
+    ASSERT_TRUE(resizeWindow(800, 600));
+    finishLoading();
+    Button *toggle = nivoFindScreenButton("0", "bottom");
+    ASSERT_NE(toggle, nullptr) << "the action's toggle is back";
+    EXPECT_EQ(toggle->width, 100) << "the bar's button size of an 800 x 600 window";
+    EXPECT_EQ(toggle->y, 492) << "on its bar row";
+    EXPECT_EQ(nivoFindScreenButton("big", "bottom"), nullptr) << "no part buttons in play mode";
+    EXPECT_EQ(nivoFindScreenButton("wing", "bottom"), nullptr);
+    EXPECT_EQ(app.mode, APP_MODE_PLAY);
+}
+
 TEST_F(Modes, AnAlsoStepWithNothingBeforeItDoesNothing) {
     // The turn of the first action is over before the also step plays: it
     // has no motion of its frame to repeat.
