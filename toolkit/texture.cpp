@@ -1,6 +1,7 @@
 #include "toolkit/texture.h"
 
 #include "core/alloc.h"
+#include "core/file.h"
 #include "core/str.h"
 #include "core/tga.h"
 #include "toolkit/history.h"
@@ -13,6 +14,61 @@
 
 Table nivoTextures;
 int nivoTexturesExist;
+long long nivoTextureCopyBytes;
+
+// The files that living entries hold, name key "device inode": how many
+// entries hold each and the pixel bytes of the last one read.
+typedef struct HeldFile {
+    int count;
+    long long bytes;
+} HeldFile;
+static Table heldFiles;
+
+static void fileKey(unsigned long long device, unsigned long long inode, char *key) {
+    snprintf(key, 48, "%llx %llx", device, inode);
+}
+
+static HeldFile *findHeld(unsigned long long device, unsigned long long inode) {
+    if (!heldFiles.elementSize) return nullptr;
+    char key[48];
+    fileKey(device, inode, key);
+    return (HeldFile *)nivoTableFind(&heldFiles, key);
+}
+
+static void holdFile(TextureEntry *entry, unsigned long long device, unsigned long long inode,
+                     long long bytes) {
+    if (!heldFiles.elementSize) nivoTableInit(&heldFiles, sizeof(HeldFile), TABLE_NAME_KEY);
+    char key[48];
+    fileKey(device, inode, key);
+    HeldFile *held = (HeldFile *)nivoTableAdd(&heldFiles, key);
+    if (!held) return;
+    held->count++; // a removed file's slot is handed out again at count 0
+    held->bytes = bytes;
+    entry->fileDevice = device;
+    entry->fileInode = inode;
+    entry->fileHeld = 1;
+}
+
+static void releaseFile(TextureEntry *entry) {
+    nivoTextureCopyBytes -= entry->copyBytes;
+    entry->copyBytes = 0;
+    if (!entry->fileHeld) return;
+    entry->fileHeld = 0;
+    HeldFile *held = findHeld(entry->fileDevice, entry->fileInode);
+    if (held && --held->count <= 0) {
+        char key[48];
+        fileKey(entry->fileDevice, entry->fileInode, key);
+        nivoTableRemove(&heldFiles, key);
+    }
+}
+
+static int copyRefused(const char *file, long long bytes) {
+    if (nivoTextureCopyBytes + bytes <= NIVO_TEXTURE_COPY_BYTES_MAX) return 0;
+    char message[NIVO_ERROR_SIZE];
+    snprintf(message, sizeof message, "Too many copies of button images, image left out: %s", file);
+    nivoError(message);
+    return 1;
+}
 
 TextureEntry *nivoFindTexture(int id) {
     if (id == 0 || !nivoTexturesExist) return nullptr;
@@ -78,6 +134,14 @@ int nivoOpenTGA(const char *file) {
     // The reader fixes separators in place: it gets a copy, so callers may
     // pass text they cannot or will not have changed.
     char *path = nivoStrDup(file);
+    PlatFileId id;
+    int known = fileIdentity(path, &id);
+    HeldFile *held = known ? findHeld(id.device, id.inode) : nullptr;
+    // A copy past the bound is refused before its file is read again.
+    if (held && copyRefused(file, held->bytes)) {
+        free(path);
+        return 0;
+    }
     const char *message = nullptr;
     TgaImage *image = nivoReadTGA(path, &message);
     free(path);
@@ -85,11 +149,22 @@ int nivoOpenTGA(const char *file) {
         nivoError(message ? message : "cannot open TGA file");
         return 0;
     }
+    long long bytes = (long long)image->width * image->height * 3;
+    held = known ? findHeld(id.device, id.inode) : nullptr;
+    if (held && copyRefused(file, bytes)) {
+        nivoFreeTGA(image);
+        return 0;
+    }
     TextureEntry *entry = addEntry();
     entry->width = image->width;
     entry->height = image->height;
     entry->pixels = image->pixels;
     image->pixels = nullptr;
+    if (held) {
+        entry->copyBytes = bytes;
+        nivoTextureCopyBytes += bytes;
+    }
+    if (known) holdFile(entry, id.device, id.inode, bytes);
     unsigned int name = entry->name;
     nivoInitTexture((int)name);
     nivoFreeTGA(image);
@@ -131,6 +206,16 @@ int nivoSetInvisibleColorTGA(int id, float r, float g, float b) {
     copy->hasAlpha = 1;
     copy->width = source->width;
     copy->height = source->height;
+    // The copy stands for its source's file: a button's keyed copy takes the
+    // place of its texture, and a copy of a counted copy stays counted.
+    if (source->copyBytes) {
+        copy->copyBytes = (long long)count * 4;
+        nivoTextureCopyBytes += copy->copyBytes;
+    }
+    if (source->fileHeld) {
+        HeldFile *held = findHeld(source->fileDevice, source->fileInode);
+        holdFile(copy, source->fileDevice, source->fileInode, held ? held->bytes : 0);
+    }
     unsigned int name = copy->name;
     nivoInitTexture((int)name);
     return (int)name;
@@ -162,6 +247,7 @@ int nivoCloseTGA(int id) {
     if (!entry) return 0;
     GLuint name = entry->name;
     glDeleteTextures(1, &name);
+    releaseFile(entry);
     free(entry->pixels);
     entry->pixels = nullptr;
     nivoTableRemove(&nivoTextures, id);

@@ -4,7 +4,7 @@
 // copies and binds a texture with the blending it needs.
 // Failures are never printed: each one is recorded in the error history
 // (history.h), and the operation returns 0 (or null).
-// Needs: history, core/table, core/tga, core/str, core/alloc, OpenGL; the
+// Needs: history, core/table, core/tga, core/file, core/str, core/alloc, OpenGL; the
 // window's GL context for everything that uploads, binds or deletes.
 #pragma once
 
@@ -17,10 +17,24 @@ typedef struct TextureEntry {
     int hasAlpha;          // 1: pixels are RGBA; 0: RGB
     int additive;          // 1: an alpha texture blends with (source alpha, one)
     unsigned char *pixels; // as uploaded, top row first; owned by the entry
+    // The file the pixels came from (a keyed copy: its source's), counted
+    // in the registry's list of open files while fileHeld is 1.
+    unsigned long long fileDevice, fileInode;
+    int fileHeld;
+    long long copyBytes; // counted in nivoTextureCopyBytes: a further copy of a file
 } TextureEntry;
 
 extern Table nivoTextures;    // integer keys: the GL names
 extern int nivoTexturesExist; // 1 once the first named open created the registry
+
+// A file's first open is the kit's own; every further open of a file that a
+// texture still holds makes another copy of the same pixels, which a kit of
+// thousands of parts sharing one picture would multiply without end. Those
+// copies (and the keyed copies made from them) count together against this
+// bound; an open past it fails with "Too many copies of button images,
+// image left out: <file>".
+#define NIVO_TEXTURE_COPY_BYTES_MAX (256LL << 20)
+extern long long nivoTextureCopyBytes;
 
 // Reads the TGA file (the caller's path is not changed) and uploads it as an
 // RGB texture. The new id, or 0.

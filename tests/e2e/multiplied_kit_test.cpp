@@ -1,8 +1,8 @@
 // The program itself on kits that multiply one small model or one picture:
-// a thousand parts that all load one tree that doubles at every level, and
+// a thousand parts that all load one tree that doubles at every level,
 // trees whose two thousand leaves show one colour-keyed picture or one cube
-// map. Each ends by itself once its first scene is loaded
-// (TESSARY_EXIT_AFTER_LOAD), with its peak memory within a bound; a run that
+// map, and a bar of two hundred part buttons that show one large icon. Each ends by itself once its
+// first scene is loaded (TESSARY_EXIT_AFTER_LOAD), with its peak memory within a bound; a run that
 // passes the bound, or does not end, is killed and fails.
 #include "tests/e2e/unattended.h"
 #include "tests/support/testfs.h"
@@ -54,6 +54,7 @@ struct Multiplied {
     const char *leaf; // what the last level's layer shows: "", "keyed" or "cube"
     long long maxMegabytes;
     int seconds; // a bound against a hang, not a measure
+    int icon;    // the parts' button picture, this many pixels square; 0: none
 };
 
 void PrintTo(const Multiplied &c, std::ostream *os) {
@@ -84,6 +85,9 @@ void writeKit(const std::string &root, const Multiplied &c) {
             writePicture(kit + "sky_" + face + ".tga", 512);
         shows = "image 1 sky cubemap 0.65\n";
     }
+    // Without the splash (a small device's start) the parts bar is built
+    // before the unattended end.
+    if (c.icon) writePicture(kit + "nivo/many.tga", c.icon);
     writeText(kit + "d" + std::to_string(c.levels) + ".mod",
               "points\n1 0 0 0\n2 1 0 0\n3 0 1 0\nlayer skin 1 1 1 singlesided\n" + shows +
                   "triangles\n0 1 2 3\n");
@@ -115,8 +119,8 @@ TEST_P(MultipliedKit, LoadsWithinItsMemoryAndEndsByItself) {
     posix_spawn_file_actions_addopen(&actions, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = TESSARY_PROGRAM;
-    char *argv[] = {&program[0], nullptr};
+    std::string program = TESSARY_PROGRAM, device = "-ipad";
+    char *argv[] = {&program[0], c.icon ? &device[0] : nullptr, nullptr};
     pid_t pid;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.envp()), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -150,9 +154,10 @@ TEST_P(MultipliedKit, LoadsWithinItsMemoryAndEndsByItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kits, MultipliedKit,
-    ::testing::Values(Multiplied{"aThousandPartsOfOneDoublingTree", 1000, 30, "", 1500, 240},
-                      Multiplied{"twoThousandLeavesOfOneKeyedPicture", 1, 11, "keyed", 600, 60},
-                      Multiplied{"twoThousandLeavesOfOneCubeMap", 1, 11, "cube", 600, 60}),
+    ::testing::Values(Multiplied{"aThousandPartsOfOneDoublingTree", 1000, 30, "", 1500, 240, 0},
+                      Multiplied{"twoThousandLeavesOfOneKeyedPicture", 1, 11, "keyed", 600, 60, 0},
+                      Multiplied{"twoThousandLeavesOfOneCubeMap", 1, 11, "cube", 600, 60, 0},
+                      Multiplied{"twoHundredPartButtonsOfOneBigIcon", 200, 1, "", 1000, 60, 2048}),
     [](const ::testing::TestParamInfo<Multiplied> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -65,6 +65,88 @@ TEST_F(Textures, OpeningTheSameFileTwiceGivesTwoCopies) {
     nivoCloseTGA(b);
 }
 
+// A square grey picture of size pixels, 24 bits.
+std::vector<unsigned char> greyPicture(int size) {
+    std::vector<unsigned char> bytes(18 + (size_t)size * size * 3, 0x80);
+    for (int i = 0; i < 18; i++) bytes[i] = 0;
+    bytes[2] = 2;
+    bytes[12] = (unsigned char)(size & 255), bytes[13] = (unsigned char)(size >> 8);
+    bytes[14] = bytes[12], bytes[15] = bytes[13];
+    bytes[16] = 24, bytes[17] = 0x20;
+    return bytes;
+}
+
+// The first open of a file is free; every further open of it while a
+// texture holds it counts its pixels, and the copy that would pass the bound
+// is refused with its message. Closing copies gives their room back.
+TEST_F(Textures, CopiesOfOneFileStopAtTheirBound) {
+    const int size = 2048;
+    const long long bytes = (long long)size * size * 3;
+    writeBytes(dir.at("icon.tga"), greyPicture(size));
+    writeBytes(dir.at("other.tga"), greyPicture(16));
+    std::string path = dir.at("icon.tga");
+    const long long before = nivoTextureCopyBytes;
+    int first = nivoOpenTGA(path.c_str());
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(nivoTextureCopyBytes, before) << "the file's own open";
+    int other = nivoOpenTGA(dir.at("other.tga").c_str());
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(nivoTextureCopyBytes, before) << "another file is no copy";
+
+    std::vector<int> copies;
+    const long long room = NIVO_TEXTURE_COPY_BYTES_MAX - before;
+    for (long long n = 0; n < room / bytes; n++) {
+        int id = nivoOpenTGA(path.c_str());
+        ASSERT_GT(id, 0) << "copy " << n + 1 << " is within the bound";
+        copies.push_back(id);
+    }
+    EXPECT_EQ(nivoTextureCopyBytes, before + (long long)copies.size() * bytes);
+    // The same file by another path is the same file.
+    std::string alias = dir.at("./icon.tga");
+    EXPECT_EQ(nivoOpenTGA(alias.c_str()), 0);
+    EXPECT_EQ(std::string(nivoErrorHistory[0]),
+              "Too many copies of button images, image left out: " + alias);
+    EXPECT_EQ(nivoTextureCopyBytes, before + (long long)copies.size() * bytes);
+
+    // The original closed: the file is still held by its copies.
+    nivoCloseTGA(first);
+    EXPECT_EQ(nivoOpenTGA(path.c_str()), 0);
+    nivoCloseTGA(copies.back());
+    copies.pop_back();
+    int again = nivoOpenTGA(path.c_str());
+    EXPECT_GT(again, 0) << "a closed copy leaves room for one more";
+    copies.push_back(again);
+    for (int id : copies) nivoCloseTGA(id);
+    EXPECT_EQ(nivoTextureCopyBytes, before);
+    int fresh = nivoOpenTGA(path.c_str());
+    EXPECT_GT(fresh, 0);
+    EXPECT_EQ(nivoTextureCopyBytes, before) << "with no texture left the next open is the first";
+    nivoCloseTGA(fresh);
+    nivoCloseTGA(other);
+}
+
+// A keyed copy made from a counted copy counts its four bytes a pixel, and a
+// keyed copy of a file's first texture does not; each gives its bytes back
+// when it is closed.
+TEST_F(Textures, KeyedCopiesOfCountedCopiesCount) {
+    std::string path = image("pair.tga", 2, 1, {1, 2, 3, 255, 4, 5, 6, 255});
+    const long long before = nivoTextureCopyBytes;
+    int first = nivoOpenTGA(path.c_str());
+    int second = nivoOpenTGA(path.c_str());
+    EXPECT_EQ(nivoTextureCopyBytes, before + 6);
+    int keyedFirst = nivoSetInvisibleColorTGA(first, 0, 0, 0);
+    EXPECT_EQ(nivoTextureCopyBytes, before + 6);
+    int keyedSecond = nivoSetInvisibleColorTGA(second, 0, 0, 0);
+    EXPECT_EQ(nivoTextureCopyBytes, before + 6 + 8);
+    nivoCloseTGA(second);
+    EXPECT_EQ(nivoTextureCopyBytes, before + 8) << "the keyed copy stays counted";
+    nivoCloseTGA(first);
+    int third = nivoOpenTGA(path.c_str());
+    EXPECT_EQ(nivoTextureCopyBytes, before + 8 + 6) << "the keyed copies still hold the file";
+    for (int id : {keyedFirst, keyedSecond, third}) nivoCloseTGA(id);
+    EXPECT_EQ(nivoTextureCopyBytes, before);
+}
+
 TEST_F(Textures, AnUnreadableFileNotesTheReadersMessage) {
     std::string path = dir.at("missing.tga");
     EXPECT_EQ(nivoOpenTGA(path.c_str()), 0);
