@@ -519,6 +519,42 @@ TEST_F(Screens, EachOptionToggleSwitchesItsOwnOptionAlone) {
     }
 }
 
+// The view defaults hand the renderer every option it has, the ten of the
+// bar and those no button switches, whatever each held before.
+TEST(ViewDefaults, SetEveryOptionOfTheRenderer) {
+    struct {
+        const char *name;
+        int Renderer::*field;
+        int value;
+    } options[] = {{"level", &Renderer::level, 1},
+                   {"transparency", &Renderer::transparency, 1},
+                   {"showBackFaces", &Renderer::showBackFaces, 0},
+                   {"optionA", &Renderer::optionA, 1},
+                   {"optionC", &Renderer::optionC, 1},
+                   {"lighting", &Renderer::lighting, 1},
+                   {"mirror", &Renderer::mirror, 1},
+                   {"normals", &Renderer::normals, 0},
+                   {"points", &Renderer::points, 0},
+                   {"triangles", &Renderer::triangles, 1},
+                   {"wireframe", &Renderer::wireframe, 0},
+                   {"textures", &Renderer::textures, 1},
+                   {"optionB", &Renderer::optionB, 0},
+                   {"optionD", &Renderer::optionD, 0},
+                   {"lines", &Renderer::lines, 1},
+                   {"reflect", &Renderer::reflect, 1},
+                   {"vertexColors", &Renderer::vertexColors, 1},
+                   {"pointNumbers", &Renderer::pointNumbers, 0},
+                   {"immediateMode", &Renderer::immediateMode, 0}};
+    Renderer keep = app.renderer;
+    for (const auto &o : options) app.renderer.*o.field = o.value ? 0 : 2;
+    for (int &v : app.viewOptions) v = 7;
+    appDefaultViewOptions();
+    for (const auto &o : options) EXPECT_EQ(app.renderer.*o.field, o.value) << o.name;
+    const int defaults[APP_VIEW_OPTIONS] = {0, 1, 1, 1, 0, 1, 1, 0, 1, 1};
+    for (int i = 0; i < APP_VIEW_OPTIONS; i++) EXPECT_EQ(app.viewOptions[i], defaults[i]) << i;
+    app.renderer = keep;
+}
+
 // The lock rule at the edges of the bar and of the difficulties.
 TEST(ViewOptionLock, HoldsBeyondTheBarAndTheDifficulties) {
     struct {

@@ -48,6 +48,25 @@ TEST_F(Sounds, SelectIsCachedAndDroppedWhileDonePlays) {
     EXPECT_EQ(appPlayWav(appAudioPath("select.wav"), 1), 1) << "plays from memory when quiet";
 }
 
+// Every cached path, the first one too, is found again and plays from its
+// bytes in memory; none is read a second time.
+TEST_F(Sounds, EachCachedPathPlaysFromItsCopy) {
+    for (int e = SOUND_SELECT; e <= SOUND_INPLACE; e++) {
+        appStopSound();
+        appPlaySound(e);
+    }
+    const SoundCache *c = appSoundCacheState();
+    ASSERT_NE(c, nullptr);
+    ASSERT_GT(c->count, 0);
+    const int count = c->count;
+    for (int i = 0; i < count; i++) {
+        appStopSound();
+        EXPECT_EQ(appPlayWav(c->paths[i], 1), 1) << c->paths[i];
+        EXPECT_EQ(platSoundLastStart().image, c->images[i]) << c->paths[i];
+        EXPECT_EQ(c->count, count) << c->paths[i];
+    }
+}
+
 TEST_F(Sounds, BeyondTwelvePathsPlayByName) {
     for (int i = 0; i < 14; i++)
         writeBytes(dir.at("audio/t" + std::to_string(i) + ".wav"), wavTone(50, 500));
