@@ -971,6 +971,46 @@ TEST_F(DrawTest, TheOverlayPassEmptiesTheTransparentList) {
     EXPECT_EQ(mdlDrawSorted(&r), 0) << "the list is empty after the overlay pass";
 }
 
+// With full children off, each child is drawn as the outline of its box in
+// the point colour, under its link's placement, and so is every child of
+// its own; the parent's own layers are drawn as ever.
+TEST_F(DrawTest, ChildrenAsBoxesOutlineEachChildUnderItsPlacement) {
+    writeText(dir.at("grand.mod"), quadModel("grand", -0.2f, -0.2f, 0.2f, 0.2f, 0, 1, 1, 1));
+    writeText(dir.at("child.mod"), quadModel("child", -0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 1, 1, "",
+                                             "child grand 0 0.1 0 1 1 1 x0 y0 z0\n"));
+    int id = open("parent.mod", quadModel("parent", -0.05f, -0.05f, 0.05f, 0.05f, 0, 1, 0, 0, "",
+                                          "child child 0.3 0 0 1 1 1 x0 y0 z0\n"));
+    ASSERT_GT(id, 0) << mdlGetLastError();
+    r.fullChildren = 0;
+    frame();
+    auto yellow = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 60; };
+    // Along a row and a column through the boxes: the columns and rows at
+    // which their edges stand, one pixel either way.
+    auto edgesAlong = [&](bool row, float at) {
+        std::vector<float> found;
+        for (int i = 0; i < GL_SCENE_SIZE; i++) {
+            float u = -1 + (i + 0.5f) * 2.0f / GL_SCENE_SIZE;
+            if (yellow(row ? glScenePixelAt(u, at) : glScenePixelAt(at, u))) found.push_back(u);
+        }
+        return found;
+    };
+    auto has = [](const std::vector<float> &found, float edge) {
+        for (float u : found)
+            if (fabsf(u - edge) <= 2.0f / GL_SCENE_SIZE) return true;
+        return false;
+    };
+    // The child's box spans x -0.2 to 0.8; the grandchild's, placed again
+    // under the child's link, x 0.1 to 0.5 and y -0.1 to 0.3.
+    std::vector<float> row = edgesAlong(true, 0.0f);
+    for (float edge : {-0.2f, 0.1f, 0.5f, 0.8f}) EXPECT_TRUE(has(row, edge)) << "x " << edge;
+    for (float u : row)
+        EXPECT_TRUE(has({-0.2f, 0.1f, 0.5f, 0.8f}, u)) << "a line at x " << u << " where none is";
+    std::vector<float> column = edgesAlong(false, 0.3f);
+    for (float edge : {-0.5f, -0.1f, 0.3f, 0.5f}) EXPECT_TRUE(has(column, edge)) << "y " << edge;
+    EXPECT_TRUE(black(glScenePixelAt(0.65f, -0.3f))) << "the child's own layer is not drawn";
+    EXPECT_TRUE(reddish(glScenePixelAt(0, 0))) << describe(glScenePixelAt(0, 0));
+}
+
 // ---- allocation ----------------------------------------------------------------
 
 TEST_F(DrawTest, FramesAfterTheFirstAllocateNothing) {
