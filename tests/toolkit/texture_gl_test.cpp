@@ -101,8 +101,11 @@ TEST_F(Textures, CopiesOfOneFileStopAtTheirBound) {
         copies.push_back(id);
     }
     EXPECT_EQ(nivoTextureCopyBytes, before + (long long)copies.size() * bytes);
-    // The same file by another path is the same file.
+    // The same file by another path, written with the other separator, is
+    // the same file.
     std::string alias = dir.at("./icon.tga");
+    for (char &c : alias)
+        if (c == '/') c = '\\';
     EXPECT_EQ(nivoOpenTGA(alias.c_str()), 0);
     EXPECT_EQ(std::string(nivoErrorHistory[0]),
               "Too many copies of button images, image left out: " + alias);
