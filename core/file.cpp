@@ -3,6 +3,7 @@
 
 #include "core/alloc.h"
 #include "core/str.h"
+#include "core/table.h"
 #include "platform/plat_fs.h"
 
 #include <errno.h>
@@ -339,4 +340,35 @@ void fileFreeList(char **list) {
     if (!list) return;
     for (char **p = list; *p; p++) free(*p);
     free(list);
+}
+
+// ---- holds -----------------------------------------------------------------
+
+static void holdKey(unsigned long long device, unsigned long long inode, char *key) {
+    snprintf(key, 48, "%llx %llx", device, inode);
+}
+
+FileHold *fileHoldFind(Table *holds, unsigned long long device, unsigned long long inode) {
+    if (!holds || !holds->elementSize) return nullptr;
+    char key[48];
+    holdKey(device, inode, key);
+    return (FileHold *)nivoTableFind(holds, key);
+}
+
+FileHold *fileHoldAdd(Table *holds, unsigned long long device, unsigned long long inode) {
+    if (!holds) return nullptr;
+    if (!holds->elementSize) nivoTableInit(holds, sizeof(FileHold), TABLE_NAME_KEY);
+    char key[48];
+    holdKey(device, inode, key);
+    FileHold *hold = (FileHold *)nivoTableAdd(holds, key);
+    if (hold) hold->count++; // a released file's slot is handed out again at count 0
+    return hold;
+}
+
+void fileHoldRelease(Table *holds, unsigned long long device, unsigned long long inode) {
+    FileHold *hold = fileHoldFind(holds, device, inode);
+    if (!hold || --hold->count > 0) return;
+    char key[48];
+    holdKey(device, inode, key);
+    nivoTableRemove(holds, key);
 }

@@ -4,9 +4,12 @@
 // The slots themselves are the module's own (core/file_local.h).
 // Paths may be written with "/" or "\": both become this platform's separator
 // before a file is opened. Paths hold at most 1,023 characters.
-// Needs: core/alloc, core/str, platform/plat_fs (every system call).
+// Also the count of holders of each file by its identity, with which the
+// bounds on copies of one file tell a file's first use from a copy.
+// Needs: core/alloc, core/str, core/table, platform/plat_fs (every system call).
 #pragma once
 
+#include "core/table.h"
 #include "platform/plat_fs.h"
 
 #define FILE_SLOT_COUNT      5
@@ -73,3 +76,17 @@ char **fileListDir(const char *folder);
 void fileFreeList(char **list);
 // Turns every "/" and "\" into the platform separator in place.
 char *fileFixSlashes(char *path);
+
+// What holds a file (device and inode) in a table of holds: how many
+// holders, and the bytes its holders last made of it. An empty table (all
+// zero) is ready: the first add makes it.
+typedef struct FileHold {
+    int count;
+    long long bytes;
+} FileHold;
+// The file's hold, or null while nothing holds it.
+FileHold *fileHoldFind(Table *holds, unsigned long long device, unsigned long long inode);
+// One holder more; the hold, or null when the table cannot grow.
+FileHold *fileHoldAdd(Table *holds, unsigned long long device, unsigned long long inode);
+// One holder fewer; the file is forgotten with its last.
+void fileHoldRelease(Table *holds, unsigned long long device, unsigned long long inode);

@@ -29,37 +29,19 @@ static int mdlLoadModels;
 static long long mdlLoadChildBytes;
 
 // The files that living models were loaded from, and how many models hold
-// each: name key "device inode".
+// each.
 static Table mdlLiveFiles;
 
-static void mdlFileKey(unsigned long long device, unsigned long long inode, char *key) {
-    snprintf(key, 48, "%llx %llx", device, inode);
-}
-
-static int *mdlFileCount(const PlatFileId *id) {
-    if (!mdlLiveFiles.elementSize) return nullptr;
-    char key[48];
-    mdlFileKey(id->device, id->inode, key);
-    return (int *)nivoTableFind(&mdlLiveFiles, key);
-}
-
 static void mdlHoldFile(Model *model, const PlatFileId *id) {
-    if (!mdlLiveFiles.elementSize) nivoTableInit(&mdlLiveFiles, sizeof(int), TABLE_NAME_KEY);
-    char key[48];
-    mdlFileKey(id->device, id->inode, key);
-    int *count = (int *)nivoTableAdd(&mdlLiveFiles, key);
-    (*count)++;
+    fileHoldAdd(&mdlLiveFiles, id->device, id->inode);
     model->fileDevice = id->device;
     model->fileInode = id->inode;
     model->fileHeld = 1;
 }
 
 void mdlForgetFile(Model *model) {
-    if (!model || !model->fileHeld || !mdlLiveFiles.elementSize) return;
-    char key[48];
-    mdlFileKey(model->fileDevice, model->fileInode, key);
-    int *count = (int *)nivoTableFind(&mdlLiveFiles, key);
-    if (count && --*count <= 0) nivoTableRemove(&mdlLiveFiles, key);
+    if (!model || !model->fileHeld) return;
+    fileHoldRelease(&mdlLiveFiles, model->fileDevice, model->fileInode);
     model->fileHeld = 0;
 }
 
@@ -167,8 +149,7 @@ Model *mdlLoadModelFile(const char *path, Model *parent, int reserved, const cha
     }
     // A file another living model holds already is a copy: thousands of
     // parts of one key would otherwise load it thousands of times.
-    int *holders = mdlFileCount(&id);
-    if (parent || !holders || *holders <= 0)
+    if (parent || !fileHoldFind(&mdlLiveFiles, id.device, id.inode))
         return mdlLoadCheckedFile(path, &id, parent, folder, 0, nullptr);
     return mdlLoadWithin(path, &id, parent, folder, MDL_SCENE_COPY_BYTES_MAX - mdlLiveCopyBytes,
                          mdlCopyLargeText, path);

@@ -16,34 +16,14 @@ Table nivoTextures;
 int nivoTexturesExist;
 long long nivoTextureCopyBytes;
 
-// The files that living entries hold, name key "device inode": how many
-// entries hold each and the pixel bytes of the last one read.
-typedef struct HeldFile {
-    int count;
-    long long bytes;
-} HeldFile;
+// The files that living entries hold, and the pixel bytes of the last one read.
 static Table heldFiles;
-
-static void fileKey(unsigned long long device, unsigned long long inode, char *key) {
-    snprintf(key, 48, "%llx %llx", device, inode);
-}
-
-static HeldFile *findHeld(unsigned long long device, unsigned long long inode) {
-    if (!heldFiles.elementSize) return nullptr;
-    char key[48];
-    fileKey(device, inode, key);
-    return (HeldFile *)nivoTableFind(&heldFiles, key);
-}
 
 static void holdFile(TextureEntry *entry, unsigned long long device, unsigned long long inode,
                      long long bytes) {
-    if (!heldFiles.elementSize) nivoTableInit(&heldFiles, sizeof(HeldFile), TABLE_NAME_KEY);
-    char key[48];
-    fileKey(device, inode, key);
-    HeldFile *held = (HeldFile *)nivoTableAdd(&heldFiles, key);
-    if (!held) return;
-    held->count++; // a removed file's slot is handed out again at count 0
-    held->bytes = bytes;
+    FileHold *hold = fileHoldAdd(&heldFiles, device, inode);
+    if (!hold) return;
+    hold->bytes = bytes;
     entry->fileDevice = device;
     entry->fileInode = inode;
     entry->fileHeld = 1;
@@ -54,12 +34,7 @@ static void releaseFile(TextureEntry *entry) {
     entry->copyBytes = 0;
     if (!entry->fileHeld) return;
     entry->fileHeld = 0;
-    HeldFile *held = findHeld(entry->fileDevice, entry->fileInode);
-    if (held && --held->count <= 0) {
-        char key[48];
-        fileKey(entry->fileDevice, entry->fileInode, key);
-        nivoTableRemove(&heldFiles, key);
-    }
+    fileHoldRelease(&heldFiles, entry->fileDevice, entry->fileInode);
 }
 
 static int copyRefused(const char *file, long long bytes) {
@@ -136,7 +111,7 @@ int nivoOpenTGA(const char *file) {
     char *path = nivoStrDup(file);
     PlatFileId id;
     int known = fileIdentity(path, &id);
-    HeldFile *held = known ? findHeld(id.device, id.inode) : nullptr;
+    FileHold *held = known ? fileHoldFind(&heldFiles, id.device, id.inode) : nullptr;
     // A copy past the bound is refused before its file is read again.
     if (held && copyRefused(file, held->bytes)) {
         free(path);
@@ -150,7 +125,7 @@ int nivoOpenTGA(const char *file) {
         return 0;
     }
     long long bytes = (long long)image->width * image->height * 3;
-    held = known ? findHeld(id.device, id.inode) : nullptr;
+    held = known ? fileHoldFind(&heldFiles, id.device, id.inode) : nullptr;
     if (held && copyRefused(file, bytes)) {
         nivoFreeTGA(image);
         return 0;
@@ -213,7 +188,7 @@ int nivoSetInvisibleColorTGA(int id, float r, float g, float b) {
         nivoTextureCopyBytes += copy->copyBytes;
     }
     if (source->fileHeld) {
-        HeldFile *held = findHeld(source->fileDevice, source->fileInode);
+        FileHold *held = fileHoldFind(&heldFiles, source->fileDevice, source->fileInode);
         holdFile(copy, source->fileDevice, source->fileInode, held ? held->bytes : 0);
     }
     unsigned int name = copy->name;

@@ -270,6 +270,29 @@ TEST_F(FileTest, ListDirFolderLengthLimit) {
     EXPECT_EQ(fileListDir(at261.c_str()), nullptr);
 }
 
+// ---- holds -------------------------------------------------------------------
+
+// Holders counted by identity: a file is forgotten with its last holder, and
+// held again from one, also where the table hands out a released slot.
+TEST(FileHolds, CountEachFileUntilItsLastHolderLetsGo) {
+    Table holds = {};
+    EXPECT_EQ(fileHoldFind(&holds, 1, 2), nullptr) << "an empty table holds nothing";
+    ASSERT_NE(fileHoldAdd(&holds, 1, 2), nullptr);
+    FileHold *hold = fileHoldAdd(&holds, 1, 2);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->count, 2);
+    hold->bytes = 99;
+    EXPECT_EQ(fileHoldAdd(&holds, 2, 1)->count, 1) << "device and inode are not interchangeable";
+    fileHoldRelease(&holds, 1, 2);
+    ASSERT_NE(fileHoldFind(&holds, 1, 2), nullptr);
+    EXPECT_EQ(fileHoldFind(&holds, 1, 2)->bytes, 99);
+    fileHoldRelease(&holds, 1, 2);
+    EXPECT_EQ(fileHoldFind(&holds, 1, 2), nullptr);
+    fileHoldRelease(&holds, 1, 2); // nothing held: nothing happens
+    EXPECT_EQ(fileHoldAdd(&holds, 1, 2)->count, 1) << "held again from one";
+    nivoTableFree(&holds);
+}
+
 // ---- the replacing write ---------------------------------------------------
 
 std::string fileKind(const std::string &path) {
