@@ -32,6 +32,16 @@ struct Modes : KitWindow {
         int id = mdlFindIdByName(&app.renderer, name);
         return id ? mdlGetInstance(&app.renderer, mdlFindModel(&app.renderer, id)) : nullptr;
     }
+    // Paint mode on the part "big", its texture's bucket opened.
+    bool openBigsBucket() {
+        appModeButton("paint");
+        finishLoading();
+        appPartButton("big");
+        finishLoading();
+        if (!nivoFindScreenButton("paint.tga", "bottom")) return false;
+        appPaintImageButton("paint.tga");
+        return app.bucketScreen != nullptr;
+    }
     // Frames for about ms milliseconds (each frame waits 30 ms).
     void playFor(int ms) {
         double start = appNow();
@@ -243,13 +253,7 @@ TEST_F(Modes, PaintPickCopiesTheFileAndThePartShowsIt) {
 // first button of a name, copies from "textures".
 TEST_F(Modes, BonusImagesFollowTheTexturesAndAPickCopiesFromBonus) {
     writeBytes(dir.at("falvane/bonus/wood.tga"), tgaSolid(8, 8, 24, 20, 20, 220));
-    appModeButton("paint");
-    finishLoading();
-    appPartButton("big");
-    finishLoading();
-    ASSERT_NE(nivoFindScreenButton("paint.tga", "bottom"), nullptr);
-    appPaintImageButton("paint.tga");
-    ASSERT_NE(app.bucketScreen, nullptr);
+    ASSERT_TRUE(openBigsBucket());
     ASSERT_EQ(app.bucketCount, 4);
     int highestBonus = -1, lowestTexture = 1 << 30, woods = 0;
     for (Button *b = app.bucketScreen->buttons; b; b = b->next) {
@@ -311,13 +315,7 @@ TEST_P(BucketRows, FollowTheWindowHeight) {
                    tgaSolid(8, 8, 24, 10, 20, (unsigned char)(30 + i)));
     ASSERT_TRUE(resizeWindow(1024, GetParam().height));
     finishLoading();
-    appModeButton("paint");
-    finishLoading();
-    appPartButton("big");
-    finishLoading();
-    ASSERT_NE(nivoFindScreenButton("paint.tga", "bottom"), nullptr);
-    appPaintImageButton("paint.tga");
-    ASSERT_NE(app.bucketScreen, nullptr);
+    ASSERT_TRUE(openBigsBucket());
     ASSERT_EQ(app.bucketCount, 12);
     EXPECT_EQ(app.bucketRows, GetParam().rows);
     // The grid from bucketY upward; the highlighted copy stands below it.
