@@ -19,14 +19,14 @@ long long nivoTextureCopyBytes;
 // The files that living entries hold, and the pixel bytes of the last one read.
 static Table heldFiles;
 
-static void holdFile(TextureEntry *entry, unsigned long long device, unsigned long long inode,
-                     long long bytes) {
+static FileHold *holdFile(TextureEntry *entry, unsigned long long device,
+                          unsigned long long inode) {
     FileHold *hold = fileHoldAdd(&heldFiles, device, inode);
-    if (!hold) return;
-    hold->bytes = bytes;
+    if (!hold) return nullptr;
     entry->fileDevice = device;
     entry->fileInode = inode;
     entry->fileHeld = 1;
+    return hold;
 }
 
 static void releaseFile(TextureEntry *entry) {
@@ -125,7 +125,6 @@ int nivoOpenTGA(const char *file) {
         return 0;
     }
     long long bytes = (long long)image->width * image->height * 3;
-    held = known ? fileHoldFind(&heldFiles, id.device, id.inode) : nullptr;
     if (held && copyRefused(file, bytes)) {
         nivoFreeTGA(image);
         return 0;
@@ -139,7 +138,8 @@ int nivoOpenTGA(const char *file) {
         entry->copyBytes = bytes;
         nivoTextureCopyBytes += bytes;
     }
-    if (known) holdFile(entry, id.device, id.inode, bytes);
+    FileHold *hold = known ? holdFile(entry, id.device, id.inode) : nullptr;
+    if (hold) hold->bytes = bytes; // what a further copy would cost
     unsigned int name = entry->name;
     nivoInitTexture((int)name);
     nivoFreeTGA(image);
@@ -187,10 +187,7 @@ int nivoSetInvisibleColorTGA(int id, float r, float g, float b) {
         copy->copyBytes = (long long)count * 4;
         nivoTextureCopyBytes += copy->copyBytes;
     }
-    if (source->fileHeld) {
-        FileHold *held = fileHoldFind(&heldFiles, source->fileDevice, source->fileInode);
-        holdFile(copy, source->fileDevice, source->fileInode, held ? held->bytes : 0);
-    }
+    if (source->fileHeld) holdFile(copy, source->fileDevice, source->fileInode);
     unsigned int name = copy->name;
     nivoInitTexture((int)name);
     return (int)name;
